@@ -1,0 +1,64 @@
+# Two commands matter: `make install` (build, install the plug-ins, run the main job)
+# and `make test` (build and run every test). Both install what they need first.
+
+BUILD    ?= build
+JOBS     ?= $(shell nproc)
+PACKAGES := build-essential cmake pkg-config ccache \
+            juce-modules-source juce-tools fst-dev libfftw3-dev libcurl4-openssl-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev \
+            libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
+            libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libgl-dev \
+            libglu1-mesa-dev libpng-dev libjpeg-dev zlib1g-dev \
+            xvfb xauth fonts-liberation clang libclang-rt-14-dev
+
+.PHONY: all setup configure build install test bench sanitize fuzz demo clean
+
+all: build
+
+# Installs the Debian packages the build and the tests need; a no-op when all are there.
+setup:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:" $$missing; \
+	  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+configure:
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+install: setup build
+	mkdir -p $(HOME)/.vst3 $(HOME)/.vst
+	rm -rf $(HOME)/.vst3/Trelvik_Pro.vst3
+	cp -r $(BUILD)/Trelvik_Pro_artefacts/Release/VST3/Trelvik_Pro.vst3 $(HOME)/.vst3/
+	cp $(BUILD)/Trelvik_Pro_artefacts/Release/VST/libTrelvik_Pro.so $(HOME)/.vst/Trelvik_Pro.so
+	$(BUILD)/tools/trelvik_host --vst3 $(HOME)/.vst3/Trelvik_Pro.vst3 --vst2 $(HOME)/.vst/Trelvik_Pro.so
+
+test: setup build
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
+
+bench: setup build
+	$(BUILD)/bench/trelvik_bench
+
+FUZZ_SECONDS ?= 600
+
+# Sanitizer builds: their own folders, outside `make test`.
+sanitize: setup
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_SANITIZE=address
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_SANITIZE=thread
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
+
+# Long fuzz runs with clang's libFuzzer (ASan + UBSan).
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_state
+	mkdir -p build-fuzz/corpus && cp -n tests/fuzz/corpus/* build-fuzz/corpus/ 2>/dev/null || true
+	build-fuzz/tests/fuzz/fuzz_state -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus
+
+clean:
+	rm -rf $(BUILD)

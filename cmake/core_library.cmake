@@ -1,0 +1,15 @@
+# The system's own code, shared by both plug-in formats, the tests and the benchmarks.
+file(GLOB trelvik_core_sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/engine/*.cpp
+    ${CMAKE_SOURCE_DIR}/widgets/*.cpp
+    ${CMAKE_SOURCE_DIR}/views/*.cpp
+    ${CMAKE_SOURCE_DIR}/editor/*.cpp
+    ${CMAKE_SOURCE_DIR}/platform/*.cpp)
+
+add_library(trelvik_core STATIC ${trelvik_core_sources})
+target_include_directories(trelvik_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(trelvik_core PUBLIC trelvik_juce)
+target_compile_options(trelvik_core PRIVATE -Wall -Wextra -Wno-unused-parameter)
+set_target_properties(trelvik_core PROPERTIES
+    VISIBILITY_INLINES_HIDDEN TRUE
+    CXX_VISIBILITY_PRESET hidden)

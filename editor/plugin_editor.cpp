@@ -1,0 +1,278 @@
+// The editor's life cycle: construction in twelve logged steps, the callbacks it installs
+// on its children, the scale factor, visibility and the OpenGL switch; destruction in the
+// order that leaves no child, record field or look-and-feel pointing at a dead editor.
+#include "editor/plugin_editor.h"
+#include "engine/log.h"
+#include "engine/processor.h"
+#include "engine/data_manager.h"
+#include "engine/setting_ranges.h"
+#include "engine/sound_store.h"
+#include "views/kiv_kh.h"
+
+TrelvikAudioProcessorEditor::TrelvikAudioProcessorEditor (TrelvikAudioProcessor& processor)
+    : juce::AudioProcessorEditor (processor),
+      store (getSoundStore()),
+      frame_attachment (this, [this] { frameTick(); })
+{
+    // 1. The children exist (members); they take their ids.
+    scope.setComponentID ("scope");
+
+    // 2. OpenGL context, attached only while "Use Open GL" is on.
+    writeLog (LOG_STARS);
+    writeLog ("EDITOR CREATED");
+    writeLog ("OGL init");
+    gl_context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    gl_context.setImageCacheSize ((size_t) 64 * 1024 * 1024);
+    if (store->use_opengl)
+        attachOpenGL();
+    toolbar.on_open_gl_changed = [this] { openGLChanged(); };
+
+    // 3. Record pointers.
+    writeLog ("init editor data pointers");
+    record = &processor.record;
+    record->drag_tracker = &drag_tracker;
+    record->editor = this;
+    record->on_message = [this] (const juce::String& text, int level) { console.showMessage (text, level); };
+    scope.setRecord (record);
+    scope.zoom.drag_tracker = &drag_tracker;
+    scope.zoom_vertical.drag_tracker = &drag_tracker;
+    toolbar.record = record;
+    right_panel.corrolometer.record = record;
+    right_panel.vu_meter.record = record;
+    right_panel.setComponentID ("RIGHT_COMP");
+    scope.resizer.on_mouse_enter = [this]
+    {
+        right_panel.divider_hover = 0;
+        right_panel.divider_drag = 0;
+        right_panel.repaint();
+    };
+
+    // 4. The waveform layer draws through a cached image that only re-renders dirty strips.
+    writeLog ("init editor cached images");
+    cache = KIV_KH::install (scope.wave_layer, store);
+
+    // 5. Callbacks of the children.
+    writeLog ("init editor callbacks/lambdas");
+    installCallbacks();
+    instances_setup.setComponentID ("instances_setup");
+    record->wave_layer = &scope.wave_layer;
+    record->overlay_layer = &scope.overlay;
+    record->toolbar = &toolbar;
+
+    // 6. Sizes and mouse routing.
+    writeLog ("init editor sizes");
+    setOpaque (true);
+    setResizable (true, true);
+    setResizeLimits (MIN_WIDTH, MIN_HEIGHT, MAX_WIDTH, MAX_HEIGHT);
+    setPaintingIsUnclipped (true);
+    addMouseListener (this, true);
+
+    // 7. Children.
+    writeLog ("Adding editor components");
+    addAndMakeVisible (instances_setup);
+    instances_setup.setRecord (record);
+    addAndMakeVisible (right_panel);
+    addAndMakeVisible (scope);
+    scope.addAndMakeVisible (scope.resizer);
+    console.setComponentID ("console");
+    addAndMakeVisible (console);
+    toolbar.setComponentID ("toolbar");
+    addAndMakeVisible (toolbar);
+    scope.toolbar = &toolbar;
+
+    // A fresh instance takes its size from the state block on its first frame; until then
+    // (and otherwise) the record's last size, kept within the limits whatever stored it.
+    if (record->first_open)
+    {
+        record->first_open = 0;
+        record->preset_applied = 1;
+    }
+    setSize (clampToRange ((int64_t) record->editor_width, RANGE_EDITOR_WIDTH),
+             clampToRange ((int64_t) record->editor_height, RANGE_EDITOR_HEIGHT));
+
+    // 8. Every component of the editor, menus and message boxes included, draws with it.
+    writeLog ("Setting dft LF");
+    store->look_and_feel.acquireDefault();
+
+    // 9. Zooms and time markers of the last editor of this instance.
+    writeLog ("Restoring zooms and timelines");
+    scope.zoom.setRange (record->wave_zoom.start, record->wave_zoom.start + record->wave_zoom.length);
+    scope.zoom_vertical.setRange (record->zoom2.start, record->zoom2.start + record->zoom2.length);
+
+    // 10. The editor being opened is the one the user looks at.
+    writeLog ("Setting main active instance: " + juce::String (record->instance_index));
+    claimMainInstance();
+    if (record->hasPosition())
+        store->slots[record->instance_index].editor_shown = 1;
+    store->editor_tracker.countOpen();
+
+    // 11.
+    writeLog ("onCreate");
+    store->repaint_all = 1;
+    instances_setup.setVisible (false);
+
+    // 12. Split bar callbacks, then one forced layout.
+    writeLog ("Containers CB");
+    scope.constrainer.on_split_changed = [this] { onSplitChanged(); };
+    scope.constrainer.on_resize_start = [this]
+    {
+        scope.zoom_vertical.setVisible (false);
+        noteMouseActivity();
+    };
+    writeLog ("Resize forced");
+    layoutEditor();
+    writeLog ("Editor creation end OK");
+}
+
+TrelvikAudioProcessorEditor::~TrelvikAudioProcessorEditor()
+{
+    writeLog ("Editor destructed start");
+    writeLog ("Ogl detach");
+    gl_context.detach();
+
+    record->editor = nullptr;
+    record->wave_layer = nullptr;
+    record->overlay_layer = nullptr;
+    record->toolbar = nullptr;
+    record->drag_tracker = nullptr;
+    record->on_message = nullptr;
+
+    if (record->hasPosition())
+        store->slots[record->instance_index].editor_shown = 0;
+    store->editor_tracker.countOpen();
+
+    record->editor_width = content_width;
+    record->editor_height = content_height;
+    store->repaint_all = 1;
+    instances_setup.setVisible (false);
+
+    // The look-and-feel lives in the store; the last editor hands the default back, so the
+    // framework holds no pointer into the store when the library unloads.
+    removeMouseListener (this);
+    store->look_and_feel.releaseDefault();
+    writeLog ("Editor destructed ok");
+}
+
+void TrelvikAudioProcessorEditor::installCallbacks()
+{
+    auto repaintAll = [this] { repaintScope (false); };
+    scope.overlay.on_repaint = repaintAll;
+    toolbar.on_repaint = repaintAll;
+    instances_setup.on_repaint = repaintAll;
+    instances_setup.sets_manager.on_repaint = repaintAll;
+
+    toolbar.on_invalidate = [this]
+    {
+        cache->area = cache->image.isValid() ? cache->image.getBounds() : juce::Rectangle<int>();
+        cache->clearImage();
+        record->dirty_region.setFull();
+        scope.wave_layer.repaint();
+    };
+
+    toolbar.on_toggle_meters = [this]
+    {
+        scope.toggleSideView();
+        right_panel.setVisible (store->meters_panel_open != 0);
+    };
+
+    toolbar.on_open_instances = [this]
+    {
+        instances_setup.toFront (false);
+        instances_setup.setVisible (true);
+        instances_setup.resized();
+    };
+}
+
+void TrelvikAudioProcessorEditor::onSplitChanged()
+{
+    updateSplitRatios();
+    const auto s = scope.getBounds();
+    right_panel.setBounds (s.getRight(), juce::jmin (s.getBottom(), getY()),
+                           juce::jmax (0, getRight() - s.getRight()),
+                           juce::jmax (0, s.getBottom() - getY()));
+    store->meters_panel_open = right_panel.getWidth() > 5 ? 1 : 0;
+    toolbar.refreshCell (TOOLBAR::METERS_CELL);
+    right_panel.setVisible (store->meters_panel_open != 0);
+    store->refresh_layout = 1;
+}
+
+bool TrelvikAudioProcessorEditor::ownsPosition() const noexcept
+{
+    return record != nullptr && record->hasPosition();
+}
+
+void TrelvikAudioProcessorEditor::claimMainInstance()
+{
+    // An instance beyond the 128th has no position: naming it main would, once clamped,
+    // take the display away from position 0.
+    if (ownsPosition())
+        store->main_instance = record->instance_index % POSITION_COUNT;
+}
+
+void TrelvikAudioProcessorEditor::resized()
+{
+    layoutEditor();
+}
+
+void TrelvikAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    const float scale = juce::jmax (1.0f, finiteOr (newScale, 1.0f));
+    const float previous = record->ui_scale;
+    record->ui_scale = scale;
+    store->look_and_feel.scale = scale;
+    if (scale != previous)
+        resized();
+}
+
+void TrelvikAudioProcessorEditor::visibilityChanged()
+{
+    if (! isVisible())
+        return;
+
+    bool shown = false;
+    if (auto* parent = getParentComponent())
+        shown = parent->isShowing();
+    else if (auto* peer = getPeer())
+        shown = ! peer->isMinimised();
+
+    if (shown)
+        claimMainInstance();
+}
+
+void TrelvikAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff555555));
+}
+
+// ---- OpenGL -----------------------------------------------------------------------------
+
+void TrelvikAudioProcessorEditor::attachOpenGL()
+{
+    gl_context.setContinuousRepainting (false);
+    gl_context.attachTo (*getTopLevelComponent());
+}
+
+void TrelvikAudioProcessorEditor::openGLChanged()
+{
+    // The setting lives in a popup menu, which must not stay open across the switch.
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    // The host may close the editor within the delay.
+    juce::Component::SafePointer<TrelvikAudioProcessorEditor> safe (this);
+    juce::Timer::callAfterDelay (500, [safe]
+    {
+        if (auto* editor = safe.getComponent())
+            editor->applyOpenGLSetting();
+    });
+}
+
+void TrelvikAudioProcessorEditor::applyOpenGLSetting()
+{
+    if (store->opengl_change_pending)
+        store->opengl_change_pending = 0;
+
+    if (store->use_opengl && ! gl_context.isAttached())
+        attachOpenGL();
+    else if (! store->use_opengl && gl_context.isAttached())
+        gl_context.detach();
+}

@@ -1,0 +1,474 @@
+// The audio block: passes the audio through untouched and records it into the store:
+// transport sync, trace writes at the sweep position, peaks, true peaks, envelopes,
+// zero crossings, analyser frames, loudness and, for the sum owner, the group sum.
+// Audio thread: never allocates, locks or waits (docs/threads.md).
+#include "engine/processor.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int MAX_RECORDED_BLOCK = 4096;
+    constexpr int LAST_RING_INDEX = TRACE_LENGTH - 1;
+
+    // The ring index of a sweep position: rounded, and everything outside the trace
+    // (negative values included) lands on the last sample.
+    inline int ringIndex (double position, double sweep) noexcept
+    {
+        const double x = std::round (std::fmod (position, sweep));
+        if (! (x >= 0.0 && x <= (double) (LAST_RING_INDEX - 1)))
+            return LAST_RING_INDEX;
+        return (int) x;
+    }
+
+    // One sample of a peak-hold record on the mid value m at ring index `index`.
+    inline void followPeak (TPEAK& record, double m, int index) noexcept
+    {
+        record.since_peak += 1;
+        const double magnitude = std::abs (m);
+        if (magnitude > record.peak)
+        {
+            record.peak = magnitude;
+            record.index = index;
+            record.since_peak = 0;
+            record.hold_expired = 0;
+            record.decaying = 0;
+            record.sign = m < 0 ? -1.0 : 1.0;
+        }
+        if (record.since_peak > record.hold_samples)
+            record.hold_expired = 1;
+        if (record.decaying)
+            record.peak *= 0.9999;
+    }
+
+    // One step of the zero-crossing counter on x (transposed direct form II).
+    inline void followZeroCrossing (TZERO_CROSS& z, double x) noexcept
+    {
+        const double y = z.b0 * x + z.s1;
+        z.s1 = z.b1 * x + z.s2 - z.a1 * y;
+        z.s2 = z.b2 * x + z.s3 - z.a2 * y;
+        z.s3 = z.b3 * x - z.a3 * y;
+        const float yf = (float) y;
+        if (yf > 0.0f && z.previous < 0.0)
+        {
+            z.period = z.count;
+            z.count = 0;
+        }
+        z.count += 1;
+        z.previous = yf;
+    }
+
+    // Feeds one sample position of a trace block into an analyser's input ring.
+    inline void feedAnalyser (TSpectrum& analyser, const TTRACES& traces, int block, int index,
+                              bool stereo, int single, int channelMode) noexcept
+    {
+        const int size = std::max (1, fft_size);
+        const int write = ((analyser.ring_write % size) + size) % size;
+        if (stereo)
+        {
+            const int first = channelMode == 5 ? 2 : 0;
+            analyser.input_ring[0][write] = traces[block][first][index];
+            analyser.input_ring[1][write] = traces[block][first + 1][index];
+        }
+        else
+        {
+            analyser.input_ring[0][write] = traces[block][single][index];
+        }
+        analyser.ring_write = (write + 1) % size;
+    }
+}
+
+void TrelvikAudioProcessor::syncTransport()
+{
+    auto& s = *store;
+    s.is_standalone = wrapperType == wrapperType_Standalone ? 1 : 0;
+    s.is_plugin = s.is_standalone ? 0 : 1;
+    if (s.is_standalone)
+        s.keep_monitoring = 1;
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+    if (auto* head = getPlayHead())
+        position = head->getPosition();
+
+    if (position.hasValue())
+    {
+        const bool playing = position->getIsPlaying();
+        const uint8_t previous = s.host_playing;
+        s.host_playing = playing ? 1 : 0;
+
+        if (s.free_hz_mode)
+        {
+            s.sync.beats = 1.0;
+        }
+        else
+        {
+            double bpm = 120.0;
+            const auto hostBpm = position->getBpm();
+            if (! s.is_standalone && hostBpm.hasValue() && *hostBpm != 0.0 && std::isfinite (*hostBpm))
+                bpm = *hostBpm;
+            s.setTempo (bpm, false, true);
+        }
+
+        const auto time = position->getTimeInSamples();
+        if (s.host_playing && time.hasValue() && *time != 0)
+            record.sample_counter = *time;
+
+        if (s.host_playing != previous)
+        {
+            if (s.keep_monitoring == 0 && ! playing)
+            {
+                s.frozen = 1;
+                s.refresh_toolbar = 1;
+            }
+            else if (playing)
+            {
+                s.frozen = 0;
+                s.refresh_toolbar = 1;
+            }
+        }
+    }
+
+    if (s.free_hz_mode && s.keep_monitoring == 0 && s.host_playing == 0)
+    {
+        skip_block = 1;
+        return;
+    }
+    skip_block = 0;
+
+    double sweep = s.sync.beats * s.dur.samples_per_beat;
+    if (! std::isfinite (sweep) || sweep < 1.0)
+        sweep = 1.0;
+    if (sweep != s.dur.sweep_samples)
+    {
+        s.dur.sweep_samples = sweep;
+        requestSpectrogramResize (s);
+    }
+
+    double beats = record.beat_position;
+    if (! s.is_standalone && s.host_playing && ! s.free_hz_mode)
+    {
+        beats = 0.0;
+        if (position.hasValue())
+            if (auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+                beats = *ppq;
+    }
+    else if (s.keep_monitoring || s.free_hz_mode)
+    {
+        beats = (double) record.sample_counter / s.sample_rate / s.dur.seconds_per_beat;
+        if (s.is_standalone && beats > 128.0)
+        {
+            beats -= 128.0;
+            samplesToBeats (record, (uint32_t) (beats * s.dur.samples_per_beat));
+            beats = record.beat_position_raw;
+        }
+    }
+
+    int64_t rollOffset = 0;
+    if ((s.host_playing || s.keep_monitoring) && s.roll > 0.0f)
+    {
+        const double r = s.roll * s.sync.beats;
+        beats += r;
+        rollOffset = (int64_t) (r * s.dur.samples_per_beat);
+    }
+    record.beat_position = beats;
+
+    const auto modulus = std::max<int64_t> (1, (int64_t) (sweep * 1024.0));
+    const int64_t q = ((record.sample_counter + rollOffset) * 1024) % modulus;
+    sweep_position = (double) q / 1024.0;
+    record.sweep_position = sweep_position;
+}
+
+void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    auto& s = *store;
+
+    // 1. Offline rendering records nothing; nor does a buffer without channels or an
+    //    instance without a position.
+    if (isNonRealtime() || buffer.getNumChannels() == 0 || ! hasPosition())
+        return;
+
+    // 2. A freeze ends when the host starts playing; a host time of 0 restarts the sweep.
+    if (auto* head = getPlayHead())
+    {
+        if (auto position = head->getPosition(); position.hasValue())
+        {
+            if (s.host_playing == 0 && s.frozen && position->getIsPlaying())
+            {
+                s.host_playing = 1;
+                s.frozen = 0;
+                s.refresh_toolbar = 1;
+                s.redraw_waves = 1;
+            }
+            if (auto time = position->getTimeInSamples(); time.hasValue() && *time == 0)
+            {
+                record.sample_counter = 0;
+                sweep_position = 0;
+                record.sweep_position = 0;
+            }
+        }
+    }
+
+    // 3., 4.
+    if (s.frozen)
+    {
+        record.sample_counter = 0;
+        sweep_position = 0;
+        record.sweep_position = 0;
+        return;
+    }
+    if (s.max_instances_reached || s.editor_tracker.any_editor_open == 0)
+        return;
+
+    // 5. At most 4096 samples are recorded per block.
+    const int n = buffer.getNumSamples();
+    if (n != record.block_size && n > 0 && n <= MAX_RECORDED_BLOCK)
+    {
+        record.block_size = n;
+        record.block_size_x4 = 4 * n;
+    }
+    const int samples = std::min (n, std::max (0, record.block_size));
+
+    // 6., 7.
+    syncTransport();
+    if ((s.keep_monitoring == 0 && s.host_playing == 0) || skip_block)
+        return;
+
+    // 8.
+    juce::ScopedNoDenormals noDenormals;
+
+    // Other instances' records are reached below (the sum owner, the MIDI sync); a record
+    // being destroyed holds this off, and then this block records nothing (docs/threads.md).
+    THANDOVER_USE records (s.record_access);
+    if (! records.granted())
+        return;
+
+    // 9., 10. The target: the own position in the current group, else the last copy there.
+    const int ownId = record.instance_index;
+    const int group = s.groups.current_group;
+    copies.clearQuick();
+    for (int id = 0; id < POSITION_COUNT; ++id)
+        if (id != ownId && s.slots[id].data.load() == &record)
+            copies.add (id);
+
+    int target = ownId / GROUP_SIZE == group ? ownId : -1;
+    for (int id : copies)
+        if (id / GROUP_SIZE == group)
+            target = id;
+    if (target < 0)
+        return;
+
+    const double sweep = std::max (1.0, s.dur.sweep_samples);
+    const int frameLength = std::max (1, s.fft.frame_length);
+
+    // 11. MIDI note sync: every instance restarts its sweep on a received note.
+    if (s.free_hz_mode && s.auto_hz.mode == 2)
+    {
+        for (const auto metadata : midi)
+        {
+            const auto message = metadata.getMessage();
+            if (! message.isNoteOn (false))
+                continue;
+
+            const int shift = s.auto_hz.octave > 1 ? 12 - 12 * s.auto_hz.octave : 0;
+            const double hz = 440.0 * std::pow (2.0, (message.getNoteNumber() + shift - 69) / 12.0);
+            s.free_hz = (float) juce::jlimit (0.1, 4000.0, hz);
+            s.setTempo (s.free_hz * 60.0, s.midi_force_tempo != 0, false);
+            s.midi_force_tempo = 0;
+
+            const double noteSweep = std::max (1.0, s.sample_rate / s.free_hz);
+            sweep_position = noteSweep - metadata.samplePosition + 1;
+            while (sweep_position < 0)
+                sweep_position += noteSweep;
+
+            for (auto& slot : s.slots)
+                if (auto* other = slot.data.load(); slot.in_use && other != nullptr)
+                    samplesToBeats (*other, (uint32_t) sweep_position);
+
+            const int selected = juce::jlimit (0, GROUP_SIZE - 1, s.view.selected_position);
+            for (TPEAK* peak : { (TPEAK*) &s.dsp.peak_sum, (TPEAK*) &s.dsp.true_peak_sum,
+                                 &s.dsp.peaks[selected], (TPEAK*) &s.dsp.true_peaks[selected] })
+            {
+                peak->peak = 0;
+                peak->index = 0;
+            }
+
+            if (record.editor != nullptr)
+                s.flash.requestFromAudio (0.4f, 0.4f * (float) record.editor_width);
+        }
+    }
+
+    // 12. Per-block values.
+    const int p = target % GROUP_SIZE;
+    const int block = 1 + p;
+    auto& slot = s.slots[target];
+    const bool feed = (s.host_playing || s.keep_monitoring) && s.fft.show_fft && slot.enabled;
+    const int channelMode = juce::jlimit (0, 5, s.channel_mode);
+    const bool stereo = channelMode >= 4;
+    const int single = channelMode < 4 ? channelMode : 2;
+    const double latency = std::abs ((double) slot.latency + (double) s.global_latency);
+    const double offset = std::max (0.0, sweep - std::fmod (latency, sweep));
+    const float gain = slot.invert ? -1.0f : 1.0f;
+    const bool autoHz = s.free_hz_mode && s.auto_hz.mode == 1;
+    const bool running = s.host_playing || s.keep_monitoring;
+
+    auto& analyser = s.fft.analysers[p];
+    auto& peak = s.dsp.peaks[p];
+    auto& truePeak = s.dsp.true_peaks[p];
+    auto& envelope = s.dsp.envelopes[p];
+    auto& zeroCross = s.dsp.zero_cross[p];
+    float tintHue = -1.0f;
+    if (s.fft.spectro.tint_from_sound)
+        tintHue = juce::Colour (s.skin_main.stroke[target]).getHue();
+
+    const float* left = buffer.getReadPointer (0);
+    const float* right = buffer.getNumChannels() > 1 && getTotalNumInputChannels() != 1 ? buffer.getReadPointer (1) : left;
+    auto& traces = s.traces;
+
+    // 13. Per sample.
+    for (int i = 0; i < samples; ++i)
+    {
+        const int index = ringIndex (i + sweep_position + offset, sweep);
+
+        const float l = left[i] * gain;
+        const float r = right[i] * gain;
+        const double mid = ((double) l + (double) r) * 0.5;
+        const double side = ((double) l - (double) r) * 0.5;
+        traces[block][0][index] = l;
+        traces[block][1][index] = r;
+        traces[block][2][index] = (float) mid;
+        traces[block][3][index] = (float) side;
+
+        followPeak (peak, (float) mid, index);
+        if (s.show_true_peaks)
+            trackTruePeak (truePeak, (float) mid, (uint32_t) index);
+
+        if (feed)
+        {
+            feedAnalyser (analyser, traces, block, index, stereo, single, channelMode);
+            if (index % frameLength == 0 && analyser.draw_flags[0].load() && ! s.frozen)
+                analyser.runFrame (stereo, autoHz, tintHue);
+            envelope.process ((float) mid);
+            analyser.column = index / frameLength;
+            if (autoHz)
+                followZeroCrossing (zeroCross, l);
+        }
+        analyser.trace_index = index;
+    }
+
+    // 14. Loudness of the position.
+    const int meterChannels = std::min (2, buffer.getNumChannels());
+    if (s.dsp.show_lufs)
+        s.dsp.loudness[p].processBlock (buffer.getArrayOfReadPointers(), meterChannels, samples);
+
+    // 15. The sum owner: the first enabled position of the group, a copy counting as its original.
+    int first = -1;
+    for (int q = 0; q < GROUP_SIZE; ++q)
+        if (s.slots[group * GROUP_SIZE + q].in_use && s.slots[group * GROUP_SIZE + q].enabled)
+        {
+            first = group * GROUP_SIZE + q;
+            break;
+        }
+
+    int owner = -1;
+    if (first >= 0)
+    {
+        auto* shown = s.slots[first].data.load();
+        if (shown == nullptr || shown->instance_index == first)
+            owner = first;
+        else
+            for (int l = 0; l < POSITION_COUNT; ++l)
+                if (s.slots[l].data.load() == shown && shown->instance_index == l)
+                {
+                    owner = l;
+                    break;
+                }
+    }
+
+    if (owner >= 0 && owner == ownId)
+    {
+        // 16. Secure summing works one block behind the write position.
+        s.forced_all_paint = 0;
+        double e = 0.0;
+        if (s.secure_summing)
+        {
+            e = sweep - (s.host_is_fruity_loops ? s.host_block_size : record.block_size);
+            if (e < 0)
+                e += 48.0 * sweep;
+        }
+
+        auto& sumAnalyser = s.fft.sum_analyser;
+        const bool sumFrames = ownId == first && s.fft.show_fft;
+        bool enabled[GROUP_SIZE];
+        for (int q = 0; q < GROUP_SIZE; ++q)
+            enabled[q] = s.slots[group * GROUP_SIZE + q].enabled != 0;
+
+        // 17.
+        for (int k = 0; k < samples; ++k)
+        {
+            const int g = ringIndex (k + sweep_position + e, sweep);
+            float sum[TRACE_CHANNELS] = { 0, 0, 0, 0 };
+            for (int q = 0; q < GROUP_SIZE; ++q)
+                if (enabled[q])
+                    for (int c = 0; c < TRACE_CHANNELS; ++c)
+                        sum[c] += traces[1 + q][c][g];
+            for (int c = 0; c < TRACE_CHANNELS; ++c)
+                traces[0][c][g] = sum[c];
+
+            feedAnalyser (sumAnalyser, traces, 0, g, stereo, single, channelMode);
+
+            followPeak (s.dsp.peak_sum, sum[2], g);
+            if (s.show_true_peaks)
+                trackTruePeak (s.dsp.true_peak_sum, sum[2], (uint32_t) g);
+
+            sumAnalyser.trace_index = g;
+            sumAnalyser.column = g / frameLength;
+
+            if (g % frameLength == 0 && running && sumFrames)
+            {
+                if (sumAnalyser.draw_flags[0].load() && ! s.frozen)
+                    sumAnalyser.runFrame (stereo, autoHz, -1.0f);
+                if (s.fft.spectro.show)
+                {
+                    s.merge_spectrograms = s.view.mode == 1 ? 1 : 0;
+                    s.fft.spectro.merging = s.merge_spectrograms;
+                    if (s.merge_spectrograms)
+                        s.spectro_merge.mergeColumn();
+                }
+            }
+
+            if (autoHz)
+                followZeroCrossing (s.dsp.zero_cross_sum, sum[0]);
+        }
+
+        // 18. The sum's loudness, measured on the sum just written (not on the owner's input).
+        if (s.dsp.show_lufs)
+        {
+            float* sumChannels[2];
+            const int first_index = ringIndex (sweep_position + e, sweep);
+            if (first_index + samples <= LAST_RING_INDEX && first_index + samples <= (int) sweep)
+            {
+                sumChannels[0] = traces[0][0] + first_index;
+                sumChannels[1] = traces[0][1] + first_index;
+                s.dsp.loudness_sum.processBlock (sumChannels, 2, samples);
+            }
+            else
+            {
+                // The block wraps at the end of the sweep: measure it in two pieces.
+                int done = 0;
+                while (done < samples)
+                {
+                    const int start = ringIndex (done + sweep_position + e, sweep);
+                    const int room = start >= LAST_RING_INDEX ? 1 : std::min ((int) sweep - start, LAST_RING_INDEX - start);
+                    const int length = std::max (1, std::min (samples - done, room));
+                    sumChannels[0] = traces[0][0] + start;
+                    sumChannels[1] = traces[0][1] + start;
+                    s.dsp.loudness_sum.processBlock (sumChannels, 2, length);
+                    done += length;
+                }
+            }
+        }
+    }
+
+    // 19.
+    record.sample_counter += samples;
+}

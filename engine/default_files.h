@@ -1,0 +1,36 @@
+// default.preset and default.skin in Documents/"Trelvik": what every new instance starts
+// with. The loaders (DATA_MANAGER::loadDefaultPreset / loadDefaultSkin) run on the host
+// thread that constructs the processor; the savers on the message thread. The savers'
+// results are plain records so the text of the message box can be checked without a window.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+struct DATA_MANAGER;
+
+// Documents/Trelvik/default.preset and .../default.skin; an empty File when the Documents
+// folder is unknown (there is then nothing to read and nothing can be written).
+juce::File getDefaultPresetFile();
+juce::File getDefaultSkinFile();
+
+// What a saver reports: "Success" or "error" and the box's message.
+struct TSAVE_RESULT
+{
+    bool ok = false;
+    juce::String title;
+    juce::String text;
+};
+
+// Writes the whole file or nothing: the bytes go to a temporary file beside the target,
+// which then replaces it, so a failed write leaves the previous file as it was.
+// successLead is the first line of the success text ("Default skin file saved to: ").
+TSAVE_RESULT writeDefaultFile (const juce::File& file, const void* data, size_t size,
+                               const juce::String& successLead);
+
+// The work of the two savers without the message box. Message thread.
+TSAVE_RESULT storeDefaultSkin (DATA_MANAGER& record);
+TSAVE_RESULT storeDefaultPreset (DATA_MANAGER& record);
+
+// Shows a saver's result in an asynchronous box with the button "ok", the information
+// icon for success and the warning icon otherwise. Message thread.
+void showSaveResult (const TSAVE_RESULT& result, juce::Component* associated);

@@ -1,0 +1,158 @@
+// Fast approximations, HSL colours and note names.
+#include "engine/numeric_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const char* const note_names[12] = { "C_", "C#", "D_", "D#", "E_", "F_", "F#", "G_", "G#", "A_", "A#", "B_" };
+
+// Note numbers whose octave and name still fit the int arithmetic below.
+constexpr double note_number_limit = 1.0e8;
+
+inline uint32_t floatBits (float x) noexcept
+{
+    uint32_t u;
+    std::memcpy (&u, &x, sizeof u);
+    return u;
+}
+
+inline float bitsFloat (uint32_t u) noexcept
+{
+    float x;
+    std::memcpy (&x, &u, sizeof x);
+    return x;
+}
+
+// 0..360 as the hue loop of the colour rules leaves it (360 stays 360), without the loop.
+inline float wrapHue (float h) noexcept
+{
+    if (! std::isfinite (h))
+        return 0.0f;
+    if (h < 0.0f)
+    {
+        h = std::fmod (h, 360.0f);
+        if (h < 0.0f)
+            h += 360.0f;
+        return h == 0.0f ? 0.0f : h;   // no -0
+    }
+    if (h > 360.0f)
+    {
+        h = std::fmod (h, 360.0f);
+        return h == 0.0f ? 360.0f : h;
+    }
+    return h;
+}
+
+inline uint32_t channelByte (float v) noexcept
+{
+    // trunc(v x 255) of a 0..1 value; anything else is held to the byte
+    const float scaled = v * 255.0f;
+    if (! (scaled > 0.0f))
+        return 0;
+    return scaled >= 255.0f ? 255u : static_cast<uint32_t> (scaled);
+}
+}
+
+float fastLog2 (float x) noexcept
+{
+    const uint32_t u = floatBits (x);
+    const float m = bitsFloat ((u & 0x7FFFFFu) | 0x3F000000u);
+    const float y = static_cast<float> (u) * 1.1920928955078125e-7f;   // 2^-23
+    return y - 124.22552f - 1.4980303f * m - 1.72588f / (0.35208872f + m);
+}
+
+float fastPow2 (float p) noexcept
+{
+    const float c = p > -126.0f ? std::min (p, 128.0f) : -126.0f;
+    const float offset = c < 0.0f ? 1.0f : 0.0f;
+    const float z = c - std::trunc (c) + offset;
+    const float v = (c + 121.274055f + 27.728024f / (4.8425255f - z) - 1.4901291f * z) * 8388608.0f;
+    return bitsFloat (static_cast<uint32_t> (static_cast<int64_t> (v)));
+}
+
+float fastExp (float x) noexcept
+{
+    return fastPow2 (1.442695f * x);
+}
+
+float fastPow (double x, double p) noexcept
+{
+    const float l = fastLog2 (static_cast<float> (x)) * 0.6931472f;
+    const float t = static_cast<float> (static_cast<double> (l) * p) * 1.442695f;
+    return fastPow2 (t);
+}
+
+TRGBA hslToRgb (THSLA& hsla) noexcept
+{
+    hsla.h = wrapHue (hsla.h);
+    const float h = hsla.h;
+
+    float r, g, b;
+    if (h < 120.0f)
+    {
+        r = (120.0f - h) / 60.0f;
+        g = h / 60.0f;
+        b = 0.0f;
+    }
+    else if (h < 240.0f)
+    {
+        r = 0.0f;
+        g = (240.0f - h) / 60.0f;
+        b = (h - 120.0f) / 60.0f;
+    }
+    else
+    {
+        r = (h - 240.0f) / 60.0f;
+        g = 0.0f;
+        b = (360.0f - h) / 60.0f;
+    }
+
+    const float s = hsla.s, l = hsla.l;
+    auto shade = [s, l] (float c) {
+        c = 2.0f * s * std::min (c, 1.0f) + (1.0f - s);
+        return l < 0.5f ? c * l : (1.0f - l) * c + 2.0f * l - 1.0f;
+    };
+    return { hsla.a, shade (r), shade (g), shade (b) };
+}
+
+uint32_t rgbaToArgb (const TRGBA& rgba) noexcept
+{
+    return (channelByte (rgba.a) << 24) + (channelByte (rgba.r) << 16) + (channelByte (rgba.g) << 8)
+           + channelByte (rgba.b);
+}
+
+uint32_t hslaToArgb (float hue, float saturation, float lightness, float alpha) noexcept
+{
+    THSLA hsla { alpha, hue, saturation, lightness };
+    return rgbaToArgb (hslToRgb (hsla));
+}
+
+juce::String noteNumberToName (double note_number)
+{
+    if (! std::isfinite (note_number) || std::abs (note_number) > note_number_limit)
+        return {};
+
+    const double rounded = std::round (note_number);   // halves away from zero
+    const auto n = static_cast<int32_t> (rounded);
+    const int32_t name_index = positiveModulo (n, 12);
+    const auto octave = static_cast<int32_t> (std::floor (rounded / 12.0));
+    const auto cents = static_cast<int32_t> (std::round ((note_number - rounded) * 100.0));
+
+    juce::String text = juce::String (note_names[name_index]) + juce::String (octave);
+    if (cents != 0)
+    {
+        text << " ";
+        if (cents > 0)
+            text << "+";
+        text << juce::String (cents).paddedLeft ('0', 2);   // a minus sign counts
+    }
+    return text;
+}
+
+double frequencyToNoteNumber (double frequency) noexcept
+{
+    return 12.0 * std::log2 (frequency / 440.0) + 57.0;
+}

@@ -1,0 +1,266 @@
+// The processor's life: construction with the position claim, preparation, state calls,
+// track properties and destruction. The audio block itself is in block_capture.cpp.
+#include "engine/processor.h"
+#include "engine/log.h"
+#include "editor/plugin_editor.h"
+
+#include <cmath>
+#include <cstring>
+
+TrelvikAudioProcessor::TrelvikAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input 1-2", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      store (getSoundStore()),
+      host_type (juce::PluginHostType().type)
+{
+    writeLog (LOG_STARS);
+    writeLog ("PROCESSOR CREATED");
+
+    claimPosition();
+
+    if (! hasPosition())
+    {
+        store->max_instances_reached = 1;
+        writeLog ("max instances reached");
+    }
+    else
+    {
+        store->max_instances_reached = 0;
+        writeLog ("loading dft preset..");
+        record.loadDefaultPreset();
+        writeLog ("loading dft preset..ok");
+    }
+
+    if (store->live_instances == 0)
+        resetSharedDefaults();
+
+    store->live_instances += 1;
+    store->instances_changed = 1;
+    writeLog ("Total dlls: " + juce::String (store->live_instances));
+
+    store->is_vst3 = wrapperType == wrapperType_VST3 ? 1 : 0;
+    writeLog (juce::String ("VST3: ") + (store->is_vst3 ? "yes" : "no"));
+
+    copies.ensureStorageAllocated (16);
+}
+
+void TrelvikAudioProcessor::claimPosition()
+{
+    for (int id = 0; id < POSITION_COUNT; ++id)
+    {
+        auto& slot = store->slots[id];
+        if (slot.in_use != 0)
+            continue;
+
+        claimed_position = id;
+        record.instance_index = id;
+        slot.data = &record;
+        slot.in_use = 1;
+        slot.enabled = 1;
+        slot.name = juce::String (id);
+        slot.track_name = juce::String (id);
+        store->settings_changed = 1;
+        writeLog ("new instance id: " + juce::String (id));
+        return;
+    }
+}
+
+void TrelvikAudioProcessor::resetSharedDefaults()
+{
+    writeLog ("Re-init group names, skin, sets to dft.");
+    store->groups.current_group = 0;
+    store->groups.resetNames();
+    store->groups.resetColours();
+    store->skin_main.loadTemplate (1);
+    store->sets.reset();
+    store->preset_guard.reset();
+}
+
+TrelvikAudioProcessor::~TrelvikAudioProcessor()
+{
+    store->live_instances -= 1;
+    store->instances_changed = 1;
+    store->max_instances_reached = store->live_instances > POSITION_COUNT ? 1 : 0;
+
+    if (hasPosition() && record.hasPosition())
+    {
+        const int id = record.instance_index;
+        for (int i = 0; i < POSITION_COUNT; ++i)
+            if (i != id && store->slots[i].data.load() == &record)
+                store->slots[i].reset();
+        store->slots[id].reset();
+        store->trace_access.clearPosition (id % GROUP_SIZE);
+    }
+
+    // Other instances' audio threads may still be reading this record through a
+    // position they saw a moment ago; let them leave before it goes.
+    THANDOVER_REBUILD leave (store->record_access);
+    copies.clear();
+}
+
+void TrelvikAudioProcessor::prepareToPlay (double sampleRate, int maximumBlock)
+{
+    writeLog ("Prepare to play..");
+    if (store->max_instances_reached)
+        return;
+
+    // A host value that is no rate or no block size keeps the values we have.
+    const bool rateUsable = std::isfinite (sampleRate) && sampleRate > 0.0;
+    if (maximumBlock <= 0)
+        maximumBlock = record.block_size;
+
+    store->host_block_size = maximumBlock;
+
+    if (maximumBlock > 4096)
+    {
+        record.block_too_large = 1;
+        record.oversized_block_size = maximumBlock;
+    }
+    else
+    {
+        record.block_too_large = 0;
+        if (rateUsable && sampleRate != store->sample_rate)
+        {
+            fft_sample_rate = sampleRate;
+            fft_rate_above_48k = sampleRate > 48000.0 ? 1 : 0;
+            updateLowestBin();
+            fft_axis_cache = { 0, 0, 2, 2 };
+
+            store->sample_rate = sampleRate;
+            store->rate_factor = sampleRate / 44100.0;
+            store->fft.frame_length = std::max (1, fftFrameLength (store->fft.rate_index, store->rate_factor));
+            store->dur.samples_per_beat = std::max (1.0, sampleRate * store->dur.seconds_per_beat);
+            store->dsp.prepare (sampleRate);
+            store->vu_rms_window_ms = juce::jlimit (100, 500, store->vu_rms_window_ms);
+            store->vu_rms_window = std::min (std::max ((int) (0.1 * sampleRate),
+                                                       (int) (store->vu_rms_window_ms * 0.001 * sampleRate)),
+                                             48000);
+            store->settings_changed = 1;
+        }
+        if (maximumBlock != record.block_size)
+        {
+            record.block_size = maximumBlock;
+            record.block_size_x4 = 4 * maximumBlock;
+        }
+    }
+
+    store->host_is_fruity_loops = host_type == juce::PluginHostType::FruityLoops ? 1 : 0;
+
+    if (hasPosition() && rateUsable)
+    {
+        const int id = record.instance_index;
+        const int channels = getTotalNumInputChannels();
+        if (id / GROUP_SIZE == store->groups.current_group)
+            store->dsp.loudness[id % GROUP_SIZE].prepareToPlay (sampleRate, channels, maximumBlock, 60);
+        if (id == 0)
+        {
+            store->dsp.loudness_sum.prepareToPlay (sampleRate, channels, maximumBlock, 60);
+            if (sampleRate != store->gradient.rate)
+            {
+                store->gradient.setRate (sampleRate);
+                store->gradient.envelope = 0;
+            }
+        }
+    }
+
+    writeLog ("Prepare to play.. OK");
+}
+
+void TrelvikAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    writeLog ("DAW asking PGM datas..");
+    // Only an instance without a position has nothing to save; the others keep saving
+    // while the store is full, so a project with too many instances loses nothing.
+    if (! hasPosition())
+        return;
+
+    record.packPreset (false);
+    destData.replaceAll (&record.preset, sizeof (record.preset));
+    writeLog ("Sent PGM datas to DAW.. OK");
+}
+
+void TrelvikAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    writeLog ("DAW sending PGM..");
+    if (! hasPosition() || data == nullptr)
+        return;
+
+    // 13152 bytes, or 664 over the start of the block; any other size is ignored.
+    if (sizeInBytes < 0 || ! record.receivePreset (data, (size_t) sizeInBytes))
+        return;
+
+    record.applyPreset (false);
+    writeLog ("DAW sending PGM..OK");
+}
+
+uint32_t TrelvikAudioProcessor::displayTrackColour (uint32_t c, juce::PluginHostType::HostType host)
+{
+    if (host == juce::PluginHostType::BitwigStudio)
+        return 0xFF000000u | (c >> 8);
+    if (host == juce::PluginHostType::FruityLoops)
+        return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    return c | 0xFF000000u;
+}
+
+void TrelvikAudioProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    if (! hasPosition() || ! record.hasPosition())
+        return;
+
+    const int id = record.instance_index;
+    auto& slot = store->slots[id];
+    auto* shown = slot.data.load();
+
+    if (properties.name.isNotEmpty())
+    {
+        slot.track_name = properties.name;
+        if (shown != nullptr)
+        {
+            const bool original = ! slot.isCopy (id);
+            for (int i = 0; i < POSITION_COUNT; ++i)
+                if (store->slots[i].data.load() == shown && (original || shown->instance_index == i))
+                    store->slots[i].track_name = properties.name;
+        }
+        if (store->use_daw_text)
+        {
+            slot.name = properties.name;
+            record.setSoundName (id, properties.name);
+        }
+    }
+
+    const uint32_t delivered = properties.colour.getARGB();
+    if (delivered != 0)
+    {
+        const uint32_t display = displayTrackColour (delivered, host_type);
+        slot.track_colour = (int32_t) delivered;
+        store->setTrackColour (id, (int32_t) delivered);
+        if (store->use_daw_colours)
+        {
+            auto& skin = store->skin_main;
+            skin.stroke[id] = display;
+            const auto previousFill = juce::Colour (skin.fill[id]);
+            skin.fill[id] = juce::Colour (juce::Colour (display).getHue(),
+                                          previousFill.getSaturation(),
+                                          previousFill.getBrightness(),
+                                          previousFill.getFloatAlpha()).getARGB();
+            record.propagateSoundColors (id);
+        }
+    }
+
+    store->groups.changed = 1;
+    store->refresh_toolbar = 1;
+}
+
+bool TrelvikAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessorEditor* TrelvikAudioProcessor::createEditor()
+{
+    return new TrelvikAudioProcessorEditor (*this);
+}

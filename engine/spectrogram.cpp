@@ -1,0 +1,371 @@
+// Spectrogram image sets, the row table, the colour maps and the column writer.
+// The store-wide operations (resize of every analyser, the merge) are in analyser_store.cpp.
+#include "engine/spectrogram.h"
+#include "engine/spectrum_analyser.h"
+#include "engine/interpolation.h"
+#include "engine/log.h"
+#include "engine/numeric_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+float spectro_row_table[SPECTRO_MAX_ROWS];
+int32_t spectro_row_count = 0;
+juce::ColourGradient spectro_gradient;
+uint32_t spectro_stop_argb[SPECTRO_STOPS];
+float spectro_stop_position[SPECTRO_STOPS];
+int32_t spectro_stop_count = 0;
+
+namespace
+{
+// The stops as Colour::interpolatedWith blends them (premultiplied pixels), so the column
+// writer does the same arithmetic inline.
+juce::PixelARGB spectro_stop_pixels[SPECTRO_STOPS];
+
+inline uint32_t mapColour (float v) noexcept
+{
+    const int count = spectro_stop_count;
+    if (count <= 0)
+        return 0xff000000u;
+    if (! (v > 0.0f) || count < 2)
+        return spectro_stop_argb[0];
+
+    // The last stop at or below v; the stops are evenly spaced, so start from the guess.
+    int k = juce::jlimit (0, count - 1, (int) (v * (float) (count - 1)));
+    while (k > 0 && spectro_stop_position[k] > v)
+        --k;
+    while (k + 1 < count && spectro_stop_position[k + 1] <= v)
+        ++k;
+    if (k == count - 1)
+        return spectro_stop_argb[k];
+
+    // juce::Colour::interpolatedWith at this proportion.
+    const float proportion = (v - spectro_stop_position[k]) / (spectro_stop_position[k + 1] - spectro_stop_position[k]);
+    if (proportion >= 1.0f)
+        return spectro_stop_argb[k + 1];
+    if (! (proportion > 0.0f))
+        return spectro_stop_argb[k];
+    juce::PixelARGB blend = spectro_stop_pixels[k];
+    blend.tween (spectro_stop_pixels[k + 1], (uint32_t) juce::roundToInt (proportion * 255.0f));
+    blend.unpremultiply();
+    return blend.getInARGBMaskOrder();
+}
+}
+
+namespace
+{
+// The colour map is built here and then copied over the one that is read.
+juce::ColourGradient& buildGradient()
+{
+    static juce::ColourGradient gradient;
+    return gradient;
+}
+
+juce::Colour mapStopColour (int type, float a)
+{
+    auto frac = [] (float x) { return x - std::floor (x); };
+    switch (type)
+    {
+        case 1:  return juce::Colour::fromHSV (juce::jlimit (0.05f, 0.8f, 0.8f - 0.75f * a), 1.0f, a, 1.0f);
+        case 2:  return juce::Colour::fromHSL (juce::jlimit (0.3f, 0.65f, 0.65f - 0.35f * a), 1.0f, 0.75f * a, 1.0f);
+        case 3:  return juce::Colour::fromHSL (juce::jlimit (0.7f, 1.0f, 0.7f + 0.3f * a), 1.0f, 0.75f * a, 1.0f);
+        case 4:  return juce::Colour::fromHSL (juce::jlimit (0.3f, 0.45f, 0.45f - 0.15f * a), 1.0f, 0.75f * a, 1.0f);
+        case 5:  return juce::Colour::fromHSV (0.0f, 0.0f, a, 1.0f);
+        default: return juce::Colour::fromHSL (frac (juce::jlimit (0.6f, 1.3f, 0.6f + 0.7f * a)), 1.0f, 0.75f * a, 1.0f);
+    }
+}
+
+// ARGB pixels, zero-allocated, whose lines are padded by one cache line: at the plain
+// power-of-two stride every row of a column falls into the same cache sets, which makes
+// writing or reading a column several times slower.
+class TPADDED_PIXEL_DATA final : public juce::ImagePixelData
+{
+public:
+    TPADDED_PIXEL_DATA (int w, int h)
+        : juce::ImagePixelData (juce::Image::ARGB, w, h), line_stride ((w + line_padding) * 4)
+    {
+        data.calloc ((size_t) line_stride * (size_t) h);
+    }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        sendDataChangeMessage();
+        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
+    }
+
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        const auto offset = (size_t) x * 4 + (size_t) y * (size_t) line_stride;
+        bitmap.data = data + offset;
+        bitmap.size = (size_t) height * (size_t) line_stride - offset;
+        bitmap.pixelFormat = pixelFormat;
+        bitmap.lineStride = line_stride;
+        bitmap.pixelStride = 4;
+        if (mode != juce::Image::BitmapData::readOnly)
+            sendDataChangeMessage();
+    }
+
+    juce::ImagePixelData::Ptr clone() override
+    {
+        auto* copy = new TPADDED_PIXEL_DATA (width, height);
+        std::memcpy (copy->data, data, (size_t) line_stride * (size_t) height);
+        return *copy;
+    }
+
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+private:
+    static constexpr int line_padding = 16;   // pixels: 64 bytes
+    juce::HeapBlock<uint8_t> data;
+    const int line_stride;
+};
+
+uint32_t* pixelOrigin (juce::Image& image, int32_t& stride)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    stride = data.lineStride / data.pixelStride;
+    return reinterpret_cast<uint32_t*> (data.data);
+}
+
+void takePixels (juce::Image images[4], TSPECTRO_PIXELS& pixels)
+{
+    pixels.image = pixelOrigin (images[1], pixels.stride);
+    pixels.width = images[1].getWidth();
+    pixels.height = images[1].getHeight();
+    pixels.column = pixelOrigin (images[3], pixels.column_stride);
+}
+}
+
+//==============================================================================
+void createSpectroImages (juce::Image images[4], TSPECTRO_PIXELS& pixels)
+{
+    // Zero-allocated: the pages of the large backing stay untouched until written.
+    images[0] = juce::Image (*new TPADDED_PIXEL_DATA (SPECTRO_MAX_FRAMES, SPECTRO_MAX_ROWS));
+    images[1] = juce::Image (juce::Image::ARGB, 64, SPECTRO_MIN_ROWS, true);
+    images[2] = juce::Image (juce::Image::ARGB, 1, SPECTRO_MAX_ROWS, true);
+    images[3] = juce::Image (juce::Image::ARGB, 1, SPECTRO_MIN_ROWS, true);
+    takePixels (images, pixels);
+}
+
+bool setSpectroViews (juce::Image images[4], TSPECTRO_PIXELS& pixels, int frames, int rows)
+{
+    frames = juce::jlimit (1, SPECTRO_MAX_FRAMES, frames);
+    rows = juce::jlimit (1, SPECTRO_MAX_ROWS, rows);
+    if (images[1].getWidth() == frames && images[1].getHeight() == rows)
+        return false;
+
+    images[3] = images[2].getClippedImage ({ 0, 0, 1, rows });
+    images[1] = images[0].getClippedImage ({ 0, 0, frames, rows });
+    takePixels (images, pixels);
+    return true;
+}
+
+void clearSpectroView (const TSPECTRO_PIXELS& pixels)
+{
+    if (pixels.image == nullptr)
+        return;
+    for (int y = 0; y < pixels.height; ++y)
+        std::memset (pixels.image + (size_t) y * (size_t) pixels.stride, 0, sizeof (uint32_t) * (size_t) pixels.width);
+}
+
+//==============================================================================
+TSPECTRO_SETTINGS::TSPECTRO_SETTINGS()
+{
+    createSpectroImages (images, pixels);
+    writeLog ("Init TSPECTRO_SETTINGS");
+}
+
+void TSPECTRO_SETTINGS::clearImage()
+{
+    THANDOVER_REBUILD rebuild (fft_handover);
+    clearSpectroView (pixels);
+}
+
+void TSpectrum::clearImage()
+{
+    THANDOVER_REBUILD rebuild (fft_handover);
+    clearSpectroView (pixels);
+}
+
+bool TSpectrum::resizeImages (int frames, int rows)
+{
+    THANDOVER_REBUILD rebuild (fft_handover);
+    if (pixels.width == juce::jlimit (1, SPECTRO_MAX_FRAMES, frames)
+        && pixels.height == juce::jlimit (1, SPECTRO_MAX_ROWS, rows))
+        return false;
+
+    active = 0;
+    return setSpectroViews (images, pixels, frames, rows);
+}
+
+int spectroRowsForExponent (int exponent)
+{
+    const double rows = std::ldexp (512.0, juce::jlimit (-16, 16, exponent));
+    return (int) juce::jlimit ((double) SPECTRO_MIN_ROWS, (double) SPECTRO_MAX_ROWS, rows);
+}
+
+int spectroFramesForSweep (double sweepSamples, int frameLength)
+{
+    if (frameLength <= 0)
+        return 1;
+    const double frames = std::round (sweepSamples / frameLength);
+    if (! (frames >= 1.0))
+        return 1;
+    return (int) std::min (frames, (double) SPECTRO_MAX_FRAMES);
+}
+
+//==============================================================================
+void buildSpectroRowTable (int rows)
+{
+    rows = juce::jlimit (1, SPECTRO_MAX_ROWS, rows);
+
+    THANDOVER_REBUILD rebuild (fft_handover);
+    const bool enhanceBass = fft_enhance_bass != 0;
+    const float top = (float) (enhanceBass ? fft_size : fft_half_size);
+    const float lo = std::max (enhanceBass ? 2.0f * fft_lowest_bin : fft_lowest_bin, 1e-5f);
+    const float span = 0.6931472f * fastLog2 (top / lo);
+
+    for (int y = 0; y < rows; ++y)
+        spectro_row_table[y] = lo * fastExp (span * (float) (1.0 - (double) y / rows));
+    spectro_row_count = rows;
+}
+
+void buildSpectroColorMap (int type)
+{
+    auto& gradient = buildGradient();
+    const bool fresh = gradient.getNumColours() != SPECTRO_STOPS;
+    if (fresh)
+        gradient.clearColours();
+
+    for (int i = 0; i < SPECTRO_STOPS; ++i)
+    {
+        const float a = (float) i / (float) (SPECTRO_STOPS - 1);
+        const auto colour = mapStopColour (type, a);
+        if (fresh)
+            gradient.addColour (a, colour);
+        else
+            gradient.setColour (i, colour);
+    }
+
+    THANDOVER_REBUILD rebuild (fft_handover);
+    spectro_gradient = gradient;
+    spectro_stop_count = std::min (spectro_gradient.getNumColours(), SPECTRO_STOPS);
+    for (int i = 0; i < spectro_stop_count; ++i)
+    {
+        spectro_stop_argb[i] = spectro_gradient.getColour (i).getARGB();
+        spectro_stop_position[i] = (float) spectro_gradient.getColourPosition (i);
+        spectro_stop_pixels[i] = spectro_gradient.getColour (i).getPixelARGB();
+    }
+}
+
+uint32_t spectroMapColour (float v)
+{
+    return mapColour (v);
+}
+
+//==============================================================================
+void TSpectrum::writeSpectrogramColumn (float tintHue)
+{
+    const TSPECTRO_PIXELS& px = pixels;
+    if (! active || px.image == nullptr || px.column == nullptr || settings_ref == nullptr)
+        return;
+
+    const int width = px.width;
+    const int rows = std::min ((int) px.height, SPECTRO_MAX_ROWS);
+    const int half = fft_size / 2;
+    const bool enhanceBass = fft_enhance_bass != 0;
+    const int fullRateRows = enhanceBass ? (int) (rows * 0.25) : 0;
+    const float levelScale = 2.0f / (float) fft_size;
+    const float* tiltLog2 = enhanceBass ? fft_half_tilt_log2_table : fft_tilt_log2_table;
+
+    int target = column;
+    const bool scrolling = settings_ref->scroll && ! settings_ref->merging && ! settings_ref->realtime;
+    if (scrolling)
+        target = width - 1;
+    // A column at or beyond the width (the sweep grew, the resize is pending) is not drawn.
+    uint32_t* const drawn = (target >= 0 && target < width) ? px.image + target : nullptr;
+
+    // The rows run as short passes over the column arrays, so the independent rows overlap.
+    // column_levels: level = 2m / N; column_values: log2 of the tilt factor max (1, t).
+    // Every lookup is held to the last bin.
+    for (int y = 0; y < fullRateRows; ++y)
+    {
+        if (drawn != nullptr)   // one image line per row: have it cached by the time it is written
+            __builtin_prefetch (drawn + (size_t) y * (size_t) px.stride, 1, 0);
+        const float f = spectro_row_table[y] * 0.5f;
+        column_levels[y] = interpolateLinear (f, fft_buffer[0], half) * levelScale;
+        column_values[y] = fft_tilt_log2_table[juce::jlimit (0, half - 1, (int) f)];
+    }
+    for (int y = fullRateRows; y < rows; ++y)
+    {
+        if (drawn != nullptr)
+            __builtin_prefetch (drawn + (size_t) y * (size_t) px.stride, 1, 0);
+        const float f = spectro_row_table[y];
+        column_levels[y] = interpolateLinear (f, spectrum[0], half) * levelScale;
+        column_values[y] = tiltLog2[juce::jlimit (0, half - 1, (int) f)];
+    }
+
+    // Alpha from the level in dB: level 0 (or not a number) is transparent, no log of 0.
+    // Colour position (2 level gain max (1, t))^bias, formed from log2 of each factor
+    // and held to 0..1.
+    const float gain = settings_ref->gain;
+    const float bias = settings_ref->bias;
+    const bool positiveGain = gain > 0.0f;
+    const float gainLog2 = positiveGain ? std::log2 (2.0f * gain) : 0.0f;
+    uint32_t* const alphas = column_pixels;
+    for (int y = 0; y < rows; ++y)
+    {
+        const float level = column_levels[y];
+        uint32_t alpha = 0;
+        float exponent = -1000.0f;
+        if (level > 0.0f)
+        {
+            const float levelLog2 = fastLog2 (level);
+            alpha = (uint32_t) juce::jlimit (0, 255, juce::roundToInt ((log2ToDb (levelLog2) + 100.0f) * 0.01f * 255.0f));
+            if (positiveGain)
+                exponent = bias * (levelLog2 + gainLog2 + column_values[y]);
+        }
+        alphas[y] = alpha << 24;
+        column_values[y] = exponent;
+    }
+    for (int y = 0; y < rows; ++y)
+    {
+        const float exponent = column_values[y];
+        const float v = exponent > -126.0f ? fastPow2 (exponent) : 0.0f;
+        column_values[y] = v > 0.0f ? std::min (v, 1.0f) : 0.0f;   // NaN reads as 0
+    }
+
+    if (scrolling)
+    {
+        for (int y = 0; y < rows; ++y)
+        {
+            auto* line = px.image + (size_t) y * (size_t) px.stride;
+            std::memmove (line, line + 1, sizeof (uint32_t) * (size_t) (width - 1));
+        }
+    }
+
+    // Tinting keeps saturation and brightness and takes the sound's hue; neighbouring rows
+    // often share a colour (silence, full level), so the last conversion is kept.
+    uint32_t untinted = 0, tinted = 0;
+    bool tintKnown = false;
+    for (int y = 0; y < rows; ++y)
+    {
+        uint32_t colour = mapColour (column_values[y]);
+        if (tintHue > -1.0f)
+        {
+            if (! tintKnown || colour != untinted)
+            {
+                untinted = colour;
+                tinted = juce::Colour (colour).withHue (tintHue).getARGB();
+                tintKnown = true;
+            }
+            colour = tinted;
+        }
+
+        const uint32_t pixel = alphas[y] | (colour & 0x00ffffffu);
+        px.column[(size_t) y * (size_t) px.column_stride] = pixel;
+        if (drawn != nullptr)
+            drawn[(size_t) y * (size_t) px.stride] = pixel;
+    }
+}

@@ -1,0 +1,441 @@
+// The analysers: construction, reconfiguration, clears and the analysis frame.
+#include "engine/spectrum_analyser.h"
+#include "engine/halfband.h"
+#include "engine/log.h"
+#include "engine/numeric_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined (__SSE__)
+ #include <xmmintrin.h>
+#endif
+
+namespace
+{
+
+// The process's first analyser also builds the shared spectrogram tables.
+bool first_analyser = true;
+
+// Magnitudes of the first `bins` complex values of a real transform's output. `out` may
+// be `in` itself: bins i..i+3 are written after floats 2i..2i+7 were read.
+void computeMagnitudes (const float* in, float* out, int bins) noexcept
+{
+    int i = 0;
+   #if defined (__SSE__)
+    for (; i + 4 <= bins; i += 4)
+    {
+        const __m128 a = _mm_loadu_ps (in + 2 * i);       // re0 im0 re1 im1
+        const __m128 b = _mm_loadu_ps (in + 2 * i + 4);   // re2 im2 re3 im3
+        const __m128 a2 = _mm_mul_ps (a, a);
+        const __m128 b2 = _mm_mul_ps (b, b);
+        const __m128 re2 = _mm_shuffle_ps (a2, b2, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 im2 = _mm_shuffle_ps (a2, b2, _MM_SHUFFLE (3, 1, 3, 1));
+        _mm_storeu_ps (out + i, _mm_sqrt_ps (_mm_add_ps (re2, im2)));
+    }
+   #endif
+    for (; i < bins; ++i)
+    {
+        const float re = in[2 * i];
+        const float im = in[2 * i + 1];
+        out[i] = std::sqrt (re * re + im * im);
+    }
+}
+
+// v > a ? v : other, as a bit select: the compiler keeps a float ternary as a branch,
+// which stops the level loop from vectorising.
+inline float selectAbove (float v, float a, float other) noexcept
+{
+    uint32_t vBits, otherBits;
+    std::memcpy (&vBits, &v, sizeof vBits);
+    std::memcpy (&otherBits, &other, sizeof otherBits);
+    const uint32_t mask = 0u - (uint32_t) (v > a);
+    const uint32_t bits = (vBits & mask) | (otherBits & ~mask);
+    float out;
+    std::memcpy (&out, &bits, sizeof out);
+    return out;
+}
+
+void zero (float* data, int count) noexcept
+{
+    std::memset (data, 0, sizeof (float) * (size_t) count);
+}
+}
+
+//==============================================================================
+TSpectrum::TSpectrum (int32_t* rateIndex, int32_t* frameLength, TSPECTRO_SETTINGS* settings)
+    : rate_index_ref (rateIndex), frame_length_ref (frameLength), settings_ref (settings)
+{
+    createSpectroImages (images, pixels);
+    reconfigure (FFT_ORDER_DEFAULT);
+    clearArrays();
+
+    if (first_analyser)
+    {
+        first_analyser = false;
+        writeLog ("Init TSpectrum global");
+        buildSpectroRowTable (SPECTRO_MIN_ROWS);
+        buildSpectroColorMap (0);
+    }
+
+    double coefficients[HALFBAND_COEFFICIENTS];
+    designHalfband (coefficients, 0.01);
+    for (int i = 0; i < HALFBAND_COEFFICIENTS; ++i)
+        halfband_coefficients[i] = (float) coefficients[i];
+}
+
+TSpectrum::~TSpectrum() = default;
+
+int TSpectrum::layoutLength (int size, bool enhanceBass)
+{
+    return size / 2 + (enhanceBass ? size / 64 : 0);
+}
+
+void TSpectrum::reconfigure (int order)
+{
+    THANDOVER_REBUILD rebuild (fft_handover);
+    fft_ready = 0;
+
+    fft_order = juce::jlimit (FFT_ORDER_MIN, FFT_ORDER_MAX, order);
+    updateLowestBin();
+    fft_size = 1 << fft_order;
+    fft_half_size = fft_size / 2;
+    fft_path_reserve = (fft_half_size + 4) * 9;
+
+    if (fft.getSize() != fft_size)
+        fft = juce::dsp::FFT (fft_order);
+
+    setFftWindow (fft_window_type);
+    fft_axis_cache = { 0, 0, 2, 2 };
+
+    for (auto* path : { &curve_paths[0], &curve_paths[1], &peak_paths[0], &peak_paths[1] })
+        path->preallocateSpace (fft_path_reserve);
+
+    buildTiltTables();
+    fft_ready = 1;
+}
+
+void TSpectrum::clearArrays()
+{
+    // Only the extent the current order reads; larger orders clear again when chosen.
+    const int n = fft_size;
+    const int levels = layoutLength (n, true);
+    for (int c = 0; c < 2; ++c)
+    {
+        zero (fft_buffer[c], 2 * n);
+        zero (input_ring[c], n);
+        zero (average[c], levels);
+        zero (spectrum[c], n / 2);
+        zero (peaks[c], levels);
+    }
+}
+
+void TSpectrum::clear()
+{
+    THANDOVER_REBUILD rebuild (fft_handover);
+    clearArrays();
+}
+
+//==============================================================================
+void TSpectrum::runFrame (bool stereo, bool autoHz, float tintHue)
+{
+    THANDOVER_USE use (fft_handover);
+    if (! use.granted() || fft_ready.load() == 0)
+        return;
+
+    const int n = fft_size;
+    if (fft.getSize() != n)
+        return;   // an engine left at another order: never transform out of its size
+
+    // The last N samples of the ring, oldest first. Without Enhance Bass (whose decimator
+    // takes the frame unwindowed) the window is applied on the way.
+    const bool enhanceBass = fft_enhance_bass != 0;
+    const bool windowed = ! enhanceBass && fft_window_length >= n;
+    const int start = positiveModulo (ring_write, n);
+    const int channels = stereo ? 2 : 1;
+    for (int c = 0; c < channels; ++c)
+    {
+        float* frame = fft_buffer[c];
+        const float* ring = input_ring[c];
+        if (windowed)
+        {
+            juce::FloatVectorOperations::multiply (frame, ring + start, fft_window, n - start);
+            juce::FloatVectorOperations::multiply (frame + (n - start), ring, fft_window + (n - start), start);
+        }
+        else
+        {
+            std::memcpy (frame, ring + start, sizeof (float) * (size_t) (n - start));
+            std::memcpy (frame + (n - start), ring, sizeof (float) * (size_t) start);
+        }
+    }
+
+    analyse (stereo, autoHz, tintHue, enhanceBass, windowed);
+}
+
+void TSpectrum::decimate (const float* frame, float* out, int size)
+{
+    // Two chains of four first-order all-pass sections; the state runs on from frame to
+    // frame and from channel to channel.
+    const float* a = halfband_coefficients;
+    float* s = halfband_state;
+
+    for (int k = 0; k < size / 2; ++k)
+    {
+        float odd = frame[2 * k];        // chain of coefficients 1, 3, 5, 7
+        float even = frame[2 * k + 1];   // chain of coefficients 0, 2, 4, 6
+
+        for (int i = 1; i < HALFBAND_COEFFICIENTS; i += 2)
+        {
+            const float y = (odd - s[2 * i + 1]) * a[i] + s[2 * i];
+            s[2 * i] = odd;
+            s[2 * i + 1] = y;
+            odd = y;
+        }
+        for (int i = 0; i < HALFBAND_COEFFICIENTS; i += 2)
+        {
+            const float y = (even - s[2 * i + 1]) * a[i] + s[2 * i];
+            s[2 * i] = even;
+            s[2 * i + 1] = y;
+            even = y;
+        }
+        out[k] = 0.5f * (odd + even);
+    }
+}
+
+void TSpectrum::analyse (bool stereo, bool autoHz, float tintHue, bool enhanceBass, bool windowed)
+{
+    const int n = fft_size;
+    const int half = n / 2;
+    const int channels = stereo ? 2 : 1;
+
+    if (enhanceBass)
+    {
+        const int windowed = std::min (half, (int) fft_half_window_length);
+        for (int c = 0; c < channels; ++c)
+        {
+            float* out = decimated_buffer[c];
+            zero (out, n);
+            decimate (fft_buffer[c], out, n);
+            juce::FloatVectorOperations::multiply (out, 2.0f, half);
+            juce::FloatVectorOperations::multiply (out, fft_half_window, windowed);
+            fft.performRealOnlyForwardTransform (out, true);
+            computeMagnitudes (out, spectrum[c], half);
+        }
+    }
+
+    const int windowLength = std::min (n, (int) fft_window_length);
+    for (int c = 0; c < channels; ++c)
+    {
+        float* frame = fft_buffer[c];
+        if (! windowed)
+            juce::FloatVectorOperations::multiply (frame, fft_window, windowLength);
+        fft.performRealOnlyForwardTransform (frame, true);
+        if (enhanceBass)
+            computeMagnitudes (frame, frame, half);
+        else
+            computeMagnitudes (frame, spectrum[c], half);
+    }
+
+    const float norm = std::max (DB_PER_LOG2 * (float) fft_order, DB_FLOOR);   // 20 log10 N
+    const float gain = fftWindowGain (fft_window_type);
+
+    if (autoHz)
+        searchFrequency (n, enhanceBass);
+
+    if (settings_ref != nullptr && settings_ref->show)
+    {
+        if (draw_flags[1].load (std::memory_order_relaxed))
+            writeSpectrogramColumn (tintHue);
+        if (settings_ref->only)
+            return;
+    }
+
+    if (! std::isfinite (fft_min_db) || ! std::isfinite (fft_max_db))
+        return;   // a range that is not a number leaves the curves as they are
+    if (fft_min_db >= fft_max_db)
+        fft_min_db = fft_max_db - 0.01f;
+
+    float decay = 0.0f;
+    if (! fft_inspect_max)
+    {
+        const int rateIndex = rate_index_ref != nullptr ? *rate_index_ref : 2;
+        decay = (float) (std::pow (2.0, rateIndex + 1) * 0.125) * fft_avg_decay;
+    }
+
+    for (int c = 0; c < channels; ++c)
+        updateLevels (c, n, enhanceBass, gain, norm, decay);
+}
+
+void TSpectrum::updateLevels (int channel, int size, bool enhanceBass, float gain, float norm, float decay)
+{
+    const int length = layoutLength (size, enhanceBass);
+    const int zoomed = enhanceBass ? size / 32 : 0;   // round (N/2 * zoom_fraction) half-bin entries
+    const int shift = zoomed / 2;                     // entry j >= zoomed shows full-rate bin j - shift
+    const float* full = enhanceBass ? fft_buffer[channel] : spectrum[channel];
+    float* x = level_scratch;
+
+    // Gain and tilt, laid out: x = g m w.
+    if (fft_use_tilt)
+    {
+        juce::FloatVectorOperations::multiply (x, spectrum[channel], fft_half_tilt_table, zoomed);
+        juce::FloatVectorOperations::multiply (x + zoomed, full + shift, fft_tilt_table + shift, length - zoomed);
+        juce::FloatVectorOperations::multiply (x, gain, length);
+    }
+    else
+    {
+        juce::FloatVectorOperations::multiply (x, spectrum[channel], gain, zoomed);
+        juce::FloatVectorOperations::multiply (x + zoomed, full + shift, gain, length - zoomed);
+    }
+
+    for (int j = 0; j < length; ++j)
+        x[j] = levelToDb (x[j]) - norm;
+
+    // v = max (0, (dB - min) / (max - min)), in double; the average rises at once and
+    // falls by the decay. Both loops vectorise.
+    const double minDb = fft_min_db;
+    const double perDb = 1.0 / ((double) fft_max_db - minDb);
+    for (int j = 0; j < length; ++j)
+        x[j] = (float) std::max (((double) x[j] - minDb) * perDb, 0.0);
+
+    const float keep = 1.0f - decay;
+    float* __restrict avg = average[channel];
+    const float* __restrict levels = level_scratch;
+    for (int j = 0; j < length; ++j)
+        avg[j] = selectAbove (levels[j], avg[j], keep * avg[j] + decay * levels[j]);
+
+    if (fft_peaks_curve)
+    {
+        float* peak = peaks[channel];
+        if (! fft_inspect_max)
+            juce::FloatVectorOperations::multiply (peak, (float) (1.0 - fft_peaks_decay * 0.005), length);
+        juce::FloatVectorOperations::max (peak, peak, level_scratch, length);
+    }
+}
+
+void TSpectrum::searchFrequency (int size, bool enhanceBass)
+{
+    const int half = size / 2;
+    const float* mags = spectrum[0];
+    const double hzPerBin = fft_sample_rate / size * (enhanceBass ? 0.5 : 1.0);
+    const float scale = (float) size * 0.5f * (enhanceBass ? 2.0f : 1.0f);
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (mags, half);
+    const float lo = range.getStart() / scale;
+    const float hi = range.getEnd() / scale;
+    // Silence, or a flat spectrum (an impulse): nothing to follow, keep the last frequency.
+    if (! (hi >= 0.1f) || ! (hi > lo))
+        return;
+
+    const float spread = hi - lo;
+    auto level = [&] (int bin) { return (mags[bin] / scale - lo) / spread; };
+
+    int h = 10;
+    float best = 0.0f;
+    const int limit = std::min (half, hzPerBin > 0.0 ? (int) (8000.0 / hzPerBin) : 0);
+    for (int i = 0; i < limit; ++i)
+    {
+        if (level (i) > 0.75f)
+        {
+            h = i;
+            best = level (i);
+            break;
+        }
+    }
+
+    const int span = (int) ((float) size * (1.0f / 4096.0f) * 4.0f) * (enhanceBass ? 2 : 1);
+    int r = std::min (h, half - 1);
+    for (int i = h; i < std::min (h + span, half); ++i)
+    {
+        const float l = level (i);
+        if (l > best)
+        {
+            best = l;
+            r = i;
+        }
+    }
+
+    const double w = r * hzPerBin;
+    if (w > 200.0)
+    {
+        detected_hz = (float) w;
+        return;
+    }
+
+    // Low notes: a harmonic is found more precisely than the fundamental.
+    const int harmonic = w < 50.0 ? 7 : (w <= 100.0 ? 5 : 3);
+    const int centre = r * harmonic;
+    int found = 0;
+    float highest = 0.0f;
+    for (int k = -span; k <= span; ++k)
+    {
+        const int bin = juce::jlimit (0, half - 1, centre + k);
+        const float l = level (bin);
+        if (l > highest)
+        {
+            highest = l;
+            found = bin;
+        }
+    }
+
+    detected_hz = highest > best / (float) harmonic ? (float) (found * hzPerBin / harmonic) : (float) w;
+}
+
+//==============================================================================
+TFFT_CONTAINER::TFFT_CONTAINER()
+    : sum_analyser (&rate_index, &frame_length, &spectro),
+      analysers { { &rate_index, &frame_length, &spectro }, { &rate_index, &frame_length, &spectro },
+                  { &rate_index, &frame_length, &spectro }, { &rate_index, &frame_length, &spectro },
+                  { &rate_index, &frame_length, &spectro }, { &rate_index, &frame_length, &spectro },
+                  { &rate_index, &frame_length, &spectro }, { &rate_index, &frame_length, &spectro },
+                  { &rate_index, &frame_length, &spectro }, { &rate_index, &frame_length, &spectro },
+                  { &rate_index, &frame_length, &spectro }, { &rate_index, &frame_length, &spectro },
+                  { &rate_index, &frame_length, &spectro }, { &rate_index, &frame_length, &spectro },
+                  { &rate_index, &frame_length, &spectro }, { &rate_index, &frame_length, &spectro } }
+{
+    writeLog ("Init FFT cont 16x snd 1 sum");
+}
+
+TFFT_CONTAINER::~TFFT_CONTAINER() = default;
+
+void TFFT_CONTAINER::clearSlots()
+{
+    THANDOVER_REBUILD rebuild (fft_handover);
+    for (auto& analyser : analysers)
+        analyser.clear();
+}
+
+void TFFT_CONTAINER::clearAll()
+{
+    THANDOVER_REBUILD rebuild (fft_handover);
+    sum_analyser.clear();
+    clearSlots();
+}
+
+void TFFT_CONTAINER::clearSlotImages()
+{
+    THANDOVER_REBUILD rebuild (fft_handover);
+    for (auto& analyser : analysers)
+        analyser.clearImage();
+}
+
+void setFftOrder (TFFT_CONTAINER& container, int order)
+{
+    order = juce::jlimit (FFT_ORDER_MIN, FFT_ORDER_MAX, order);
+    if (order == fft_order)
+        return;
+
+    THANDOVER_REBUILD rebuild (fft_handover);
+    container.sum_analyser.reconfigure (order);
+    for (auto& analyser : container.analysers)
+        analyser.reconfigure (order);
+    // Cleared at the new order's extent: nothing of the old order is read again.
+    container.clearAll();
+    buildSpectroRowTable (spectroRowsForExponent (container.spectro.y_res_exponent));
+}
+
+int fftFrameLength (int rateIndex, double rateFactor)
+{
+    const auto base = (int) (std::pow (2.0, rateIndex + 1) * 128.0);
+    return (int) (base * rateFactor);
+}

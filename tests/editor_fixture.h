@@ -1,0 +1,57 @@
+// Helpers for the editor tests: processors with their editors in this process (no host,
+// no window unless a test puts one on the desktop), synthetic pointer events and
+// rendering a component into an image.
+#pragma once
+
+#include "editor/plugin_editor.h"
+#include "engine/processor.h"
+#include "engine/sound_store.h"
+#include "tests/fixture.h"
+#include "tools/host_editor_window.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// A pointer event at p in the component's coordinates, with these buttons held.
+inline juce::MouseEvent pointerEvent (juce::Component& component, juce::Point<int> p,
+                                      juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, p.toFloat(), now, 1, false);
+}
+
+// What the component paints, at scale 1.
+inline juce::Image renderComponent (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+// Pixels of the image area that are within `tolerance` of the colour in every channel.
+inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 8)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (std::abs (c.getRed() - colour.getRed()) <= tolerance
+                && std::abs (c.getGreen() - colour.getGreen()) <= tolerance
+                && std::abs (c.getBlue() - colour.getBlue()) <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+// An X display is there (the test run uses xvfb-run); windows need one, and the lenient
+// X error handler a host would have.
+inline bool haveDisplay()
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        return false;
+    tolerateDisplayErrors();
+    return true;
+}

@@ -1,0 +1,316 @@
+// Block capture: several processors in one process, driven with a fake play head.
+#include <gtest/gtest.h>
+
+#include "engine/processor.h"
+#include "tests/fixture.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    constexpr double RATE = 44100.0;
+    constexpr int BLOCK = 512;
+
+    struct CaptureRig
+    {
+        TTEST_HOME home = redirectHome (false, false);
+        TSOUND_STORE& s = *getSoundStore();
+        TFAKE_PLAY_HEAD head;
+        std::vector<std::unique_ptr<TrelvikAudioProcessor>> processors;
+
+        explicit CaptureRig (int count = 1)
+        {
+            head.time_in_samples = 0;
+            head.ppq = 0.0;
+            // Rigs built one after another share the process's store: start each from rest.
+            s.frozen = 0;
+            s.keep_monitoring = 0;
+            s.host_playing = 0;
+            s.trace_access.clearPositions();
+            for (int i = 0; i < count; ++i)
+            {
+                processors.push_back (std::make_unique<TrelvikAudioProcessor>());
+                processors.back()->setPlayHead (&head);
+                processors.back()->prepareToPlay (RATE, BLOCK);
+            }
+            openEditor (0);
+        }
+
+        void openEditor (int id)
+        {
+            s.slots[id].editor_shown = 1;
+            s.editor_tracker.countOpen();
+        }
+
+        // One host block for every processor (in creation order), then the host time moves on.
+        void run (const std::vector<juce::AudioBuffer<float>*>& inputs, juce::MidiBuffer* midi = nullptr)
+        {
+            juce::MidiBuffer none;
+            for (size_t i = 0; i < processors.size(); ++i)
+                processors[i]->processBlock (*inputs[i], midi != nullptr ? *midi : none);
+            head.advance (inputs[0]->getNumSamples(), RATE);
+        }
+
+        float trace (int block, int channel, int index) const { return s.traces[block][channel][index]; }
+    };
+
+    juce::AudioBuffer<float> ramp (int samples, float start = 0.01f, int channels = 2)
+    {
+        juce::AudioBuffer<float> b (channels, samples);
+        for (int i = 0; i < samples; ++i)
+        {
+            b.setSample (0, i, start + 0.001f * (float) i);
+            if (channels > 1)
+                b.setSample (1, i, -0.5f * (start + 0.001f * (float) i));
+        }
+        return b;
+    }
+
+    bool blockIsSilent (const TSOUND_STORE& s, int block)
+    {
+        for (int c = 0; c < TRACE_CHANNELS; ++c)
+            for (int i = 0; i < 50000; ++i)
+                if (s.traces[block][c][i] != 0.0f)
+                    return false;
+        return true;
+    }
+}
+
+TEST (CapturePassThrough, OutputEqualsInputInEveryState)
+{
+    CaptureRig rig;
+    auto& p = *rig.processors[0];
+    const std::function<void()> states[] = {
+        [&] {},
+        [&] { rig.head.playing = false; },
+        [&] { rig.s.frozen = 1; },
+        [&] { p.setNonRealtime (true); },
+        [&] { rig.s.slots[0].editor_shown = 0; rig.s.editor_tracker.countOpen(); },
+        [&] { rig.s.max_instances_reached = 1; },
+        [&] { rig.s.fft.show_fft = 1; rig.s.dsp.show_lufs = 1; rig.s.show_true_peaks = 1; rig.s.slots[0].invert = 1; },
+    };
+    juce::Random random (7);
+    for (auto& enter : states)
+    {
+        enter();
+        for (int size : { 1, 7, 64, 511, 512, 4096, 8192 })
+        {
+            juce::AudioBuffer<float> buffer (2, size);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < size; ++i)
+                    buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+            juce::AudioBuffer<float> copy (buffer);
+            juce::MidiBuffer midi;
+            p.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ (0, std::memcmp (buffer.getReadPointer (c), copy.getReadPointer (c), sizeof (float) * (size_t) size));
+        }
+    }
+}
+
+TEST (CaptureConditions, NothingRecordedWhileTheRecordingIsOff)
+{
+    struct Case { const char* name; std::function<void (CaptureRig&)> enter; };
+    const Case cases[] = {
+        { "offline",  [] (CaptureRig& r) { r.processors[0]->setNonRealtime (true); } },
+        { "frozen",   [] (CaptureRig& r) { r.s.host_playing = 1; r.s.frozen = 1; } },
+        { "full",     [] (CaptureRig& r) { r.s.max_instances_reached = 1; } },
+        { "no editor", [] (CaptureRig& r) { r.s.slots[0].editor_shown = 0; r.s.editor_tracker.countOpen(); } },
+        { "stopped",  [] (CaptureRig& r) { r.head.playing = false; r.s.host_playing = 0; r.s.keep_monitoring = 0; } },
+    };
+    for (auto& c : cases)
+    {
+        CaptureRig rig;
+        rig.s.trace_access.clearPositions();
+        c.enter (rig);
+        auto in = ramp (BLOCK);
+        for (int n = 0; n < 4; ++n)
+            rig.run ({ &in });
+        EXPECT_TRUE (blockIsSilent (rig.s, 1)) << c.name;
+    }
+}
+
+TEST (CaptureConditions, RecordsWhilePlayingAndWhenMonitoring)
+{
+    auto in = ramp (BLOCK);
+    {
+        CaptureRig rig;
+        rig.run ({ &in });
+        EXPECT_FLOAT_EQ (rig.trace (1, 0, 0), in.getSample (0, 0));
+        EXPECT_FLOAT_EQ (rig.trace (1, 1, 5), in.getSample (1, 5));
+        EXPECT_FLOAT_EQ (rig.trace (1, 2, 5), (in.getSample (0, 5) + in.getSample (1, 5)) * 0.5f);
+        EXPECT_FLOAT_EQ (rig.trace (1, 3, 5), (in.getSample (0, 5) - in.getSample (1, 5)) * 0.5f);
+    }
+
+    CaptureRig monitoring;
+    monitoring.head.playing = false;
+    monitoring.s.keep_monitoring = 1;
+    monitoring.s.frozen = 0;
+    monitoring.run ({ &in });
+    EXPECT_NE (monitoring.trace (1, 0, 10), 0.0f);
+}
+
+TEST (CaptureIndex, LatencyShiftsTheFirstSample)
+{
+    CaptureRig rig;
+    rig.head.bpm = 60.0 * RATE / 1000.0;  // one beat = one sweep of 1000 samples
+    rig.s.slots[0].latency = 60;
+    rig.s.global_latency = 40;
+    auto in = ramp (BLOCK);
+    rig.run ({ &in });
+    ASSERT_NEAR (rig.s.dur.sweep_samples, 1000.0, 1e-6);
+    EXPECT_FLOAT_EQ (rig.trace (1, 0, 900), in.getSample (0, 0));
+    EXPECT_FLOAT_EQ (rig.trace (1, 0, 999), in.getSample (0, 99));
+    EXPECT_FLOAT_EQ (rig.trace (1, 0, 0), in.getSample (0, 100));
+}
+
+TEST (CaptureIndex, InvertAndMonoInput)
+{
+    {
+        CaptureRig rig;
+        rig.s.slots[0].invert = 1;
+        auto in = ramp (BLOCK);
+        rig.run ({ &in });
+        EXPECT_FLOAT_EQ (rig.trace (1, 0, 3), -in.getSample (0, 3));
+        EXPECT_FLOAT_EQ (rig.trace (1, 1, 3), -in.getSample (1, 3));
+        EXPECT_FLOAT_EQ (rig.trace (1, 2, 3), -(in.getSample (0, 3) + in.getSample (1, 3)) * 0.5f);
+    }
+    {
+        CaptureRig rig;
+        auto& p = *rig.processors[0];
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add (juce::AudioChannelSet::mono());
+        mono.outputBuses.add (juce::AudioChannelSet::mono());
+        ASSERT_TRUE (p.setBusesLayout (mono));
+        auto in = ramp (BLOCK, 0.02f, 1);
+        rig.run ({ &in });
+        EXPECT_FLOAT_EQ (rig.trace (1, 1, 3), in.getSample (0, 3));
+        EXPECT_FLOAT_EQ (rig.trace (1, 3, 3), 0.0f);
+    }
+}
+
+TEST (CaptureTarget, OnlyTheCopysBlockIsWritten)
+{
+    CaptureRig rig;
+    auto& p = *rig.processors[0];
+    rig.s.trace_access.clearPositions();
+    // A copy of position 0 at position 3 of the same group: the copy wins.
+    rig.s.slots[3].data = &p.record;
+    rig.s.slots[3].in_use = 1;
+    rig.s.slots[3].enabled = 1;
+    auto in = ramp (BLOCK);
+    rig.run ({ &in });
+    EXPECT_TRUE (blockIsSilent (rig.s, 1));
+    EXPECT_FLOAT_EQ (rig.trace (4, 0, 1), in.getSample (0, 1));
+
+    // A copy in another group records only while that group is current.
+    CaptureRig other;
+    auto& q = *other.processors[0];
+    other.s.slots[21].data = &q.record;
+    other.s.slots[21].in_use = 1;
+    other.s.slots[21].enabled = 1;
+    other.s.groups.select (1, true);
+    other.run ({ &in });
+    EXPECT_TRUE (blockIsSilent (other.s, 1));
+    EXPECT_FLOAT_EQ (other.trace (6, 0, 1), in.getSample (0, 1));
+}
+
+TEST (CaptureSum, TwoEqualPositionsSumToTwiceOneBlockBehind)
+{
+    for (bool secure : { true, false })
+    {
+        CaptureRig rig (2);
+        rig.s.secure_summing = secure ? 1 : 0;
+        auto in = ramp (BLOCK);
+        for (int n = 0; n < 4; ++n)
+            rig.run ({ &in, &in });
+
+        // The owner (position 0) runs first: with secure summing the sum of block n is
+        // built during block n + 1, when position 1 has written it too.
+        const int index = 2 * BLOCK + 10;
+        const float one = rig.trace (1, 2, index);
+        ASSERT_NE (one, 0.0f);
+        EXPECT_FLOAT_EQ (rig.trace (2, 2, index), one);
+        if (secure)
+            EXPECT_FLOAT_EQ (rig.trace (0, 2, index), 2.0f * one);
+        else
+            EXPECT_FLOAT_EQ (rig.trace (0, 2, index), one);  // position 1 had not written it yet
+    }
+}
+
+TEST (CaptureTransport, StopFreezesAndStartThaws)
+{
+    CaptureRig rig;
+    auto in = ramp (BLOCK);
+    rig.run ({ &in });
+    EXPECT_EQ (rig.s.frozen.load(), 0);
+
+    rig.head.playing = false;
+    rig.run ({ &in });
+    EXPECT_EQ (rig.s.frozen.load(), 1);
+    EXPECT_EQ (rig.s.host_playing, 0);
+
+    rig.s.redraw_waves = 0;
+    rig.head.playing = true;
+    rig.run ({ &in });
+    EXPECT_EQ (rig.s.frozen.load(), 0);
+    EXPECT_EQ (rig.s.redraw_waves, 1);
+    EXPECT_EQ (rig.s.host_playing, 1);
+}
+
+TEST (CaptureTransport, MissingValuesFallBackTo120BpmAndTheOwnCounter)
+{
+    CaptureRig rig;
+    rig.head.bpm = {};
+    rig.head.time_in_samples = {};
+    rig.head.ppq = {};
+    auto in = ramp (BLOCK);
+    rig.run ({ &in });
+    rig.run ({ &in });
+    EXPECT_EQ (rig.s.tempo, 120.0);
+    EXPECT_EQ (rig.processors[0]->record.sample_counter, 2 * BLOCK);
+    EXPECT_FLOAT_EQ (rig.trace (1, 0, BLOCK + 4), in.getSample (0, 4));
+}
+
+TEST (CaptureMidi, NoteOnSetsTheFreeFrequency)
+{
+    struct Case { int octave; int note; int velocity; float hz; };
+    const Case cases[] = { { 0, 69, 100, 440.0f }, { 1, 69, 100, 440.0f }, { 2, 69, 100, 220.0f },
+                           { 0, 69, 0, 2.0f }, { 0, 127, 100, 4000.0f } };
+    for (auto& c : cases)
+    {
+        CaptureRig rig;
+        rig.s.free_hz = 2.0f;
+        rig.s.free_hz_mode = 1;
+        rig.s.auto_hz.mode = 2;
+        rig.s.auto_hz.octave = c.octave;
+        rig.s.keep_monitoring = 1;
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, c.note, (juce::uint8) c.velocity), 10);
+        auto in = ramp (BLOCK);
+        rig.run ({ &in }, &midi);
+        EXPECT_NEAR (rig.s.free_hz, c.hz, 0.01f) << c.note << " octave " << c.octave;
+    }
+}
+
+TEST (CaptureSafety, OddBlocksAndSweepsNeverWriteOutsideTheTraces)
+{
+    CaptureRig rig;
+    auto in = ramp (BLOCK);
+    rig.s.sync.beats = 16.0;
+    rig.head.bpm = 0.001;                  // clamped to 5 bpm: a sweep far beyond the trace
+    rig.run ({ &in });
+    rig.head.bpm = std::nan ("");
+    rig.run ({ &in });
+    rig.head.bpm = 1.0e9;                  // a sweep of less than one sample
+    rig.run ({ &in });
+    EXPECT_GE (rig.s.dur.sweep_samples, 1.0);
+    juce::AudioBuffer<float> none (0, 0);
+    juce::MidiBuffer midi;
+    rig.processors[0]->processBlock (none, midi);
+    juce::AudioBuffer<float> empty (2, 0);
+    rig.processors[0]->processBlock (empty, midi);
+    SUCCEED();
+}

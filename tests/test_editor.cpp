@@ -1,0 +1,415 @@
+// The editor: layout, size limits, scale factor, main-instance arbitration between open
+// editors, positionless instances, the default look-and-feel, the audio-thread flash
+// hand-over, the deferred OpenGL switch, the preset-conflict box and the pointer.
+#include "tests/editor_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+// Runs the message loop for a while (timers, async callbacks).
+void pumpMessages (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+}
+
+TEST (Editor, LayoutAt960x240ScalesBarsFontsAndIcons)
+{
+    redirectHome();
+    struct Case { float scale; Rect scope, toolbar, console, setup; float fontHeight; int cellScale; };
+    const Case cases[] = {
+        { 1.0f, { 0, 0, 960, 189 }, { 0, 189, 960, 35 }, { 0, 224, 960, 16 }, { 0, 0, 960, 224 }, 12.0f, 21 },
+        { 2.0f, { 0, 0, 960, 138 }, { 0, 138, 960, 70 }, { 0, 208, 960, 32 }, { 0, 0, 960, 208 }, 24.0f, 42 },
+    };
+
+    TrelvikAudioProcessor processor;
+    TrelvikAudioProcessorEditor editor (processor);
+    ASSERT_EQ (editor.getWidth(), 960);
+    ASSERT_EQ (editor.getHeight(), 240);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scale);
+        editor.setScaleFactor (c.scale);
+        EXPECT_EQ (editor.scope.getBounds(), c.scope);
+        EXPECT_EQ (editor.toolbar.getBounds(), c.toolbar);
+        EXPECT_EQ (editor.console.getBounds(), c.console);
+        EXPECT_EQ (editor.instances_setup.getBounds(), c.setup);
+        EXPECT_EQ (editor.right_panel.getBounds(), Rect (960, 0, 0, c.scope.getHeight()));
+        EXPECT_FLOAT_EQ (editor.console.font.getHeight(), c.fontHeight);
+        EXPECT_EQ (editor.instances_setup.cell_scale, c.cellScale);
+        EXPECT_EQ (editor.fullscreen_icon, Rect (933, 1, 18, 15));
+        EXPECT_EQ (editor.snapshot_icon, Rect (933, 17, 18, 15));
+        EXPECT_FLOAT_EQ (processor.record.ui_scale, c.scale);
+        EXPECT_FLOAT_EQ (processor.store->look_and_feel.scale, c.scale);
+    }
+
+    EXPECT_EQ (editor.scope.getComponentID(), "scope");
+    EXPECT_EQ (editor.console.getComponentID(), "console");
+    EXPECT_EQ (editor.toolbar.getComponentID(), "toolbar");
+    EXPECT_EQ (editor.right_panel.getComponentID(), "RIGHT_COMP");
+    EXPECT_EQ (editor.instances_setup.getComponentID(), "instances_setup");
+    EXPECT_FALSE (editor.instances_setup.isVisible());
+}
+
+TEST (Editor, ScaleBelowOneIsOneAndTheSameScaleDoesNotLayOutAgain)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    TrelvikAudioProcessorEditor editor (processor);
+
+    editor.setScaleFactor (0.5f);
+    EXPECT_FLOAT_EQ (processor.record.ui_scale, 1.0f);
+    EXPECT_FLOAT_EQ (processor.store->look_and_feel.scale, 1.0f);
+    editor.setScaleFactor (std::nanf (""));
+    EXPECT_FLOAT_EQ (processor.record.ui_scale, 1.0f);
+
+    editor.setScaleFactor (1.5f);
+    editor.console.setBounds (1, 2, 3, 4);   // a second layout would move it back
+    editor.setScaleFactor (1.5f);
+    EXPECT_EQ (editor.console.getBounds(), Rect (1, 2, 3, 4));
+}
+
+TEST (Editor, StoredSizeOutsideTheLimitsIsClamped)
+{
+    redirectHome();
+    struct Case { int width, height, expectedWidth, expectedHeight; };
+    const Case cases[] = {
+        { 100000, 10, 3840, 180 },
+        { -7, 99999, 720, 2160 },
+        { 1200, 400, 1200, 400 },
+    };
+
+    TrelvikAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        processor.record.editor_width = c.width;
+        processor.record.editor_height = c.height;
+        TrelvikAudioProcessorEditor editor (processor);
+        EXPECT_EQ (editor.getWidth(), c.expectedWidth);
+        EXPECT_EQ (editor.getHeight(), c.expectedHeight);
+    }
+}
+
+TEST (Editor, MinimumSizeIsNotRememberedButClosingStoresTheSize)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    {
+        TrelvikAudioProcessorEditor editor (processor);
+        editor.setSize (1000, 400);
+        EXPECT_EQ (processor.record.editor_width, 1000);
+        EXPECT_EQ (processor.record.editor_height, 400);
+
+        editor.setSize (720, 300);
+        EXPECT_EQ (processor.record.editor_width, 1000);
+        editor.setSize (800, 180);
+        EXPECT_EQ (processor.record.editor_height, 400);
+    }
+    EXPECT_EQ (processor.record.editor_width, 800);
+    EXPECT_EQ (processor.record.editor_height, 180);
+}
+
+TEST (Editor, FullScreenLaysOutWithoutToolbarAndConsole)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    processor.record.preset.view.full_screen = 1;
+    TrelvikAudioProcessorEditor editor (processor);
+
+    EXPECT_EQ (editor.scope.getHeight(), 240);
+    EXPECT_EQ (editor.toolbar.getHeight(), 0);
+    EXPECT_EQ (editor.console.getHeight(), 0);
+    EXPECT_FALSE (editor.toolbar.isVisible());
+    EXPECT_FALSE (editor.console.isVisible());
+}
+
+TEST (Editor, WaveformSpectrumSplitKeepsFiftyPixelsForTheSpectrum)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    TrelvikAudioProcessorEditor editor (processor);
+    auto* store = processor.store;
+    store->fft.show_fft = 1;
+    store->wave_split = 0.75f;
+    editor.setSize (960, 160 + 35 + 16 + 20);   // layers area 160 high (zoom strip 20)
+
+    const int h = editor.scope.layers_area.getHeight();
+    ASSERT_EQ (h, 160);
+    EXPECT_EQ (store->split_present, 1);
+    EXPECT_EQ (editor.scope.wave_layer.getHeight(), (int) std::fmin (h - 50, h * 0.75f));
+    EXPECT_EQ (editor.scope.fft_layer.getY(), editor.scope.wave_layer.getBottom());
+}
+
+TEST (Editor, LookAndFeelIsTheDefaultOnlyWhileAnEditorIsOpen)
+{
+    redirectHome();
+    TrelvikAudioProcessor first, second;
+    auto& look = first.store->look_and_feel;
+    EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), &look);
+
+    auto a = std::make_unique<TrelvikAudioProcessorEditor> (first);
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &look);
+    EXPECT_EQ (&a->console.getLookAndFeel(), &look);
+
+    auto b = std::make_unique<TrelvikAudioProcessorEditor> (second);
+    a.reset();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &look);
+
+    b.reset();
+    EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), &look);
+    EXPECT_EQ (look.defaultUsers(), 0);
+}
+
+TEST (Editor, PressInTheSecondEditorMakesItLiveAndDisablesTheFirst)
+{
+    redirectHome();
+    TrelvikAudioProcessor first, second;
+    auto* store = first.store;
+    TrelvikAudioProcessorEditor a (first);
+    TrelvikAudioProcessorEditor b (second);
+
+    // The editor opened last is the main instance's.
+    EXPECT_EQ (store->main_instance, second.record.instance_index);
+    a.updateFrame();
+    b.updateFrame();
+    EXPECT_EQ (a.active, 0);
+    EXPECT_EQ (b.active, 1);
+
+    a.mouseDown (pointerEvent (a, { 300, 100 }));
+    EXPECT_EQ (store->main_instance, first.record.instance_index);
+    store->redraw_waves = 0;
+    a.updateFrame();
+    b.updateFrame();
+
+    EXPECT_EQ (a.active, 1);
+    EXPECT_TRUE (a.isEnabled());
+    EXPECT_TRUE (a.toolbar.isVisible());
+    EXPECT_EQ (store->redraw_waves, 1);   // the live editor redraws its waveform whole
+
+    EXPECT_EQ (b.active, 0);
+    EXPECT_FALSE (b.isEnabled());
+    EXPECT_FALSE (b.scope.isVisible());
+    EXPECT_FALSE (b.toolbar.isVisible());
+    EXPECT_FALSE (b.console.isVisible());
+
+    // The disabled editor shows its own background and the banner.
+    const auto image = renderComponent (b);
+    const Rect middle (0, 60, 960, 120);
+    EXPECT_GT (countPixels (image, middle, juce::Colour (0xff303030), 0), 960 * 100);
+    EXPECT_GT (countPixels (image, middle, juce::Colour (0xff909000), 40), 20);
+}
+
+TEST (Editor, InstanceWithoutPositionNeverClaimsMainOrClearsAnotherPosition)
+{
+    redirectHome();
+    TrelvikAudioProcessor owner, positionless;
+    auto* store = owner.store;
+    const int ownerIndex = owner.record.instance_index;
+    const int savedIndex = positionless.record.instance_index;
+    positionless.record.instance_index = -1;   // as an instance beyond the 128th
+
+    {
+        TrelvikAudioProcessorEditor live (owner);
+        store->main_instance = ownerIndex;
+        {
+            TrelvikAudioProcessorEditor other (positionless);
+            EXPECT_EQ (store->main_instance, ownerIndex);
+
+            other.mouseDown (pointerEvent (other, { 200, 50 }));
+            other.visibilityChanged();
+            other.updateFrame();
+            live.updateFrame();
+            EXPECT_EQ (store->main_instance, ownerIndex);
+            EXPECT_EQ (other.active, 0);
+            EXPECT_EQ (live.active, 1);
+        }
+        EXPECT_EQ (store->slots[ownerIndex].editor_shown, 1);
+        EXPECT_EQ (store->editor_tracker.any_editor_open.load(), 1);
+    }
+    EXPECT_EQ (store->editor_tracker.any_editor_open.load(), 0);
+    positionless.record.instance_index = savedIndex;
+}
+
+TEST (Editor, FlashRequestedByAnAudioThreadIsAddedByTheFrameTickAndFades)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    auto& flash = processor.store->flash;
+    TrelvikAudioProcessorEditor editor (processor);
+    editor.updateFrame();
+    ASSERT_EQ (editor.active, 1);
+
+    std::thread audio ([&flash] { flash.requestFromAudio (0.4f, 384.0f); });
+    audio.join();
+    EXPECT_EQ (flash.rects.size(), 0);   // nothing touched the list off the message thread
+
+    editor.updateFrame();
+    ASSERT_EQ (flash.rects.size(), 1);
+    EXPECT_EQ (flash.rects[0], juce::Rectangle<float> (384.0f, 3.0f, 8.0f, 8.0f));
+    EXPECT_EQ (flash.counter, 0);
+
+    // Fades over frame_limit paints, then the list empties.
+    juce::Image image (juce::Image::RGB, 960, 240, true);
+    for (int i = 0; i <= flash.frame_limit; ++i)
+    {
+        juce::Graphics g (image);
+        flash.draw (g, &editor);
+    }
+    EXPECT_EQ (flash.counter, -1);
+    EXPECT_EQ (flash.rects.size(), 0);
+}
+
+TEST (Editor, DelayedOpenGLSwitchSurvivesTheEditorClosing)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    auto* store = processor.store;
+
+    auto editor = std::make_unique<TrelvikAudioProcessorEditor> (processor);
+    store->opengl_change_pending = 1;
+    editor->openGLChanged();
+    pumpMessages (700);
+    EXPECT_EQ (store->opengl_change_pending, 0);
+    EXPECT_FALSE (editor->gl_context.isAttached());
+
+    // The host closes the editor while the switch is still waiting.
+    store->opengl_change_pending = 1;
+    editor->openGLChanged();
+    editor.reset();
+    pumpMessages (700);
+    EXPECT_EQ (store->opengl_change_pending, 1);
+}
+
+TEST (Editor, PresetConflictBannerIsDismissedByAPressOutsideNeverByPaint)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    auto& guard = processor.store->preset_guard;
+    TrelvikAudioProcessorEditor editor (processor);
+    editor.updateFrame();
+
+    guard.conflict = 1;
+    guard.banner = "2 instances received\nthe same preset";
+    renderComponent (editor);
+    renderComponent (editor);
+    EXPECT_EQ (guard.conflict, 1);
+    EXPECT_EQ (guard.dialog_shown, 0);
+    EXPECT_EQ (editor.conflict_banner, Rect (0, 0, 200, 35));
+
+    editor.mouseDown (pointerEvent (editor, { 500, 120 }));
+    EXPECT_EQ (guard.conflict, 0);
+}
+
+TEST (Editor, PresetConflictBoxOpensFromAPressOnTheBannerAndOutlivesTheEditor)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    auto& guard = processor.store->preset_guard;
+    auto editor = std::make_unique<TrelvikAudioProcessorEditor> (processor);
+
+    guard.conflict = 1;
+    guard.banner = "conflict";
+    renderComponent (*editor);
+    editor->mouseDown (pointerEvent (*editor, { 20, 10 }));
+    EXPECT_EQ (guard.dialog_shown, 1);
+    editor->mouseDown (pointerEvent (*editor, { 20, 10 }));   // a second press opens no second box
+    pumpMessages (100);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+
+    // The host closes the editor before the user answers the box.
+    editor.reset();
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    pumpMessages (200);
+    EXPECT_EQ (guard.conflict, 0);
+    EXPECT_EQ (guard.dialog_shown, 0);
+}
+
+TEST (Editor, SplitDragKeepsTheWaveShareWithinItsRangeAndReportsIt)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    auto* store = processor.store;
+    TrelvikAudioProcessorEditor editor (processor);
+    editor.updateFrame();
+    store->fft.show_fft = 1;
+    editor.layoutLayers();
+    ASSERT_EQ (store->split_present, 1);
+
+    const int waveBottom = editor.scope.wave_layer.getBottom();
+    editor.mouseDown (pointerEvent (editor, { 300, waveBottom + 2 }));
+    ASSERT_EQ (editor.split_drag_active, 1);
+
+    struct Case { int y; float split; const char* text; };
+    const Case cases[] = { { 0, 0.25f, "0.25" }, { 2000, 0.75f, "0.75" } };
+    for (const auto& c : cases)
+    {
+        editor.mouseDrag (pointerEvent (editor, { 300, c.y }));
+        EXPECT_FLOAT_EQ (store->wave_split, c.split);
+        EXPECT_EQ (store->split_dragging, 1);
+        EXPECT_EQ (editor.console.text, c.text);
+    }
+
+    editor.mouseUp (pointerEvent (editor, { 300, 0 }));
+    EXPECT_EQ (store->split_dragging, 0);
+    EXPECT_EQ (editor.split_drag_active, 0);
+}
+
+TEST (Editor, GripsAreOutlinedOnlyWithThePointerWithinFourPixelsOfTheScopeEdge)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    TrelvikAudioProcessorEditor editor (processor);
+    editor.updateFrame();
+
+    struct Case { int distance; bool outlined; };
+    for (const auto& c : { Case { 3, true }, Case { 4, false } })
+    {
+        editor.mouse_pos = { editor.scope.getRight() - c.distance, 100 };
+        const auto image = renderComponent (editor);
+        const int pixels = countPixels (image, editor.split_grip, juce::Colour (0xff404040), 0);
+        EXPECT_EQ (pixels > 0, c.outlined) << c.distance;
+    }
+}
+
+TEST (Editor, DragTrackerFollowsTheLastSixteenMoves)
+{
+    TDRAG_TRACKER tracker;
+    tracker.reset (100, 50);
+    EXPECT_EQ (tracker.dx, 0);
+
+    struct Step { int x, y, dx, dy; bool horizontal; };
+    const Step steps[] = {
+        { 110, 52, 10, 2, true },
+        { 111, 80, 1, 28, false },   // 11 across, 30 down over the ring
+        { 140, 80, 29, 0, true },    // 40 across, 30 down
+    };
+    for (const auto& s : steps)
+    {
+        tracker.update (s.x, s.y, 1000, 440);
+        EXPECT_EQ (tracker.dx, s.dx);
+        EXPECT_EQ (tracker.dy, s.dy);
+        EXPECT_FLOAT_EQ (tracker.dx_norm, s.dx / 1000.0f);
+        EXPECT_NEAR (tracker.dy_norm, s.dy / 220.0f, 1e-6);
+        EXPECT_EQ (tracker.horizontal == 1, s.horizontal);
+        EXPECT_EQ (tracker.vertical == 1, ! s.horizontal);
+    }
+
+    // After sixteen more vertical moves the early horizontal ones have left the ring.
+    for (int i = 0; i < 16; ++i)
+        tracker.update (140, 81 + i, 1000, 440);
+    EXPECT_EQ (tracker.vertical, 1);
+
+    // A never laid-out editor moves nothing rather than dividing by zero.
+    tracker.update (150, 100, 0, 0);
+    EXPECT_EQ (tracker.dx_norm, 0.0f);
+    EXPECT_EQ (tracker.dy_norm, 0.0f);
+}

@@ -1,0 +1,156 @@
+// The diagnostic log: on only when log.txt exists at the first line of the process,
+// header first, CR LF lines, "cleared" restart, and nothing wiped once logging ended.
+// Each case runs in its own process, so each decides "on or off" afresh.
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "engine/processor.h"
+#include "tests/fixture.h"
+
+namespace
+{
+    juce::StringArray logLines (const juce::File& file)
+    {
+        juce::StringArray lines;
+        lines.addTokens (file.loadFileAsString(), "\r\n", {});
+        return lines;
+    }
+
+    // True when `expected` appears in `lines` in this order (other lines may stand between).
+    ::testing::AssertionResult containsInOrder (const juce::StringArray& lines, const juce::StringArray& expected)
+    {
+        int at = 0;
+        for (auto& want : expected)
+        {
+            while (at < lines.size() && lines[at] != want)
+                ++at;
+            if (at == lines.size())
+                return ::testing::AssertionFailure() << "missing or out of order: \"" << want << "\"\n"
+                                                     << lines.joinIntoString ("\n");
+            ++at;
+        }
+        return ::testing::AssertionSuccess();
+    }
+}
+
+TEST (Log, NoLogFileMeansNothingIsEverWritten)
+{
+    auto home = redirectHome (false, false);
+    {
+        TrelvikAudioProcessor a;
+        TrelvikAudioProcessor b;
+        writeLog ("a line");
+    }
+    EXPECT_FALSE (home.log.exists());
+    EXPECT_FALSE (home.trelvik.exists());
+}
+
+TEST (Log, FolderNamedLogTxtCountsAsAbsent)
+{
+    auto home = redirectHome (true, false);
+    auto folder = home.log;
+    ASSERT_TRUE (folder.createDirectory());
+    writeLog ("a line");
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST (Log, HeaderThenLifecycleLinesOfTwoInstancesInOrder)
+{
+    auto home = redirectHome (true, false);
+    auto file = home.log;
+    ASSERT_TRUE (file.replaceWithText ("old content of an earlier process"));
+
+    {
+        TrelvikAudioProcessor first;
+        TrelvikAudioProcessor second;
+    }
+
+    const auto text = file.loadFileAsString();
+    EXPECT_FALSE (text.contains ("old content"));
+    EXPECT_TRUE (text.startsWith (juce::String (LOG_STARS) + "\r\nLOG started on "));
+    EXPECT_TRUE (text.contains ("\r\nBuild: 1.3.10 | Released: Nov 30 2023\r\n"));
+    EXPECT_TRUE (text.endsWith ("\r\n"));
+
+    const auto lines = logLines (file);
+    EXPECT_TRUE (containsInOrder (lines, {
+        LOG_STARS, "Build: 1.3.10 | Released: Nov 30 2023", LOG_STARS,
+        "Init 128x Sound Instances ", "Init TSKIN3 - backup", "Init TKIV_LOOK",
+        "Init TSYNC", "Init TDUR", "Init DSP | peaks, true peak, zero_crossings, lufs, env..",
+        "Init TSKIN3 - main", "Init TSKIN3 - undo", "Init TSKIN",
+        "SI CREATED", LOG_STARS, "Initializing env..", "Initializing env..OK",
+        "Clearing smp buffers..", "Initializing sets..",
+        "DATA manager CREATED", "checking dft skin file..", "DATA manager CREATED OK",
+        "PROCESSOR CREATED", "new instance id: 0", "loading dft preset..", "loading dft preset..ok",
+        "Re-init group names, skin, sets to dft.", "Total dlls: 1", "VST3: no",
+        "DATA manager CREATED", "PROCESSOR CREATED", "new instance id: 1", "Total dlls: 2" }));
+
+    auto count = [&lines] (const char* line) { return std::count (lines.begin(), lines.end(), juce::String (line)); };
+    EXPECT_EQ (count ("Init 128x Sound Instances "), 1);
+    EXPECT_EQ (count ("Re-init group names, skin, sets to dft."), 1);
+}
+
+TEST (Log, RestartsWithClearedPastTheLimit)
+{
+    auto home = redirectHome();
+    auto file = home.log;
+
+    writeLog ("first");  // header and the line
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (file.getSize());
+        while (out.getPosition() < 10241)
+            out.writeByte ('x');
+    }
+    ASSERT_EQ (file.getSize(), 10241);
+
+    writeLog ("the line");
+    EXPECT_EQ (file.loadFileAsString(), juce::String ("cleared\r\n\r\n") + LOG_STARS + "\r\nthe line\r\n");
+}
+
+TEST (Log, ExactlyAtTheLimitKeepsAppending)
+{
+    auto home = redirectHome();
+    auto file = home.log;
+    writeLog ("first");
+    {
+        juce::FileOutputStream out (file);
+        out.setPosition (file.getSize());
+        while (out.getPosition() < LOG_SIZE_LIMIT)
+            out.writeByte ('x');
+    }
+    writeLog ("next");
+    EXPECT_EQ (file.getSize(), LOG_SIZE_LIMIT + 6);
+}
+
+TEST (Log, SurvivesLibraryUnloadWithAllItsLines)
+{
+    auto home = redirectHome();
+    auto file = home.log;
+
+    // The child builds the store, logs, and exits: the static destructors run as at unload.
+    EXPECT_EXIT ({
+        getSoundStore();
+        writeLog ("before unload");
+        std::exit (0);
+    }, ::testing::ExitedWithCode (0), "");
+
+    const auto lines = logLines (file);
+    EXPECT_TRUE (containsInOrder (lines, { "SI CREATED", "before unload", "SI_DESTRUCTOR" }));
+
+    // Once logging has ended nothing restarts it or wipes the file.
+    endLog();
+    writeLog ("after the end");
+    EXPECT_TRUE (file.loadFileAsString().contains ("SI_DESTRUCTOR"));
+    EXPECT_FALSE (file.loadFileAsString().contains ("after the end"));
+}
+
+TEST (Log, UnknownDocumentsFolderMeansNoFile)
+{
+    redirectHome (false, false);
+    unsetenv ("HOME");
+    EXPECT_EQ (getLogFile(), juce::File());
+    writeLog ("nothing");
+    SUCCEED();
+}

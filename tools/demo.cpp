@@ -1,0 +1,43 @@
+// `make demo`: the picture of the editor drawing a live 100 Hz sine, for a person to look at.
+// Usage: trelvik_demo <Trelvik_Pro.vst3 bundle> <out.png>  (needs an X display: xvfb-run).
+#include "tools/host_screenshot.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: %s <Trelvik_Pro.vst3> <out.png>\n", argv[0]);
+        return 2;
+    }
+
+    // A home of its own: the picture shows the built-in defaults, whatever the user keeps.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("trelvik_demo_", "", false);
+    home.createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::String error;
+    auto plugin = loadVst3Plugin (juce::File (juce::String (argv[1])), error);
+    if (plugin == nullptr)
+    {
+        std::fprintf (stderr, "%s\n", error.toRawUTF8());
+        return 1;
+    }
+
+    const auto image = playAndCaptureEditor (*plugin, TSCREENSHOT_RUN(), error);
+    plugin->closeEditor();
+    plugin.reset();
+    home.deleteRecursively();
+
+    const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])));
+    if (! image.isValid() || ! savePng (image, out))
+    {
+        std::fprintf (stderr, "no picture: %s\n", error.toRawUTF8());
+        return 1;
+    }
+    std::printf ("wrote %s (%d x %d)\n", out.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+    return 0;
+}

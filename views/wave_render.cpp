@@ -1,0 +1,441 @@
+// Rendering of one trace channel into one lane of the waveform layer: per pixel column one
+// sample, the column's minimum and maximum, or a kernel curve; markers, gradient colouring
+// from zero crossings and envelope, the stroke in pieces and the fill to the centre line.
+#include "views/layer_waves.h"
+
+#include "engine/interpolation.h"
+#include "engine/numeric_helpers.h"
+#include "engine/sound_store.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int LAST_INDEX = TRACE_LENGTH - 1;
+    constexpr float VALUE_LIMIT = 64.0f;   // far beyond any visible scale, inside what the rasteriser takes
+
+    // An index outside the trace reads its last element.
+    inline int traceIndex (double position) noexcept
+    {
+        if (! (position >= 0.0 && position <= (double) LAST_INDEX))
+            return LAST_INDEX;
+        return (int) position;
+    }
+
+    // A sample as the renderer may draw it: non-finite reads 0, the rest held to +-64.
+    inline float drawable (float v) noexcept
+    {
+        if (! std::isfinite (v))
+            return 0.0f;
+        return juce::jlimit (-VALUE_LIMIT, VALUE_LIMIT, v);
+    }
+
+    inline int sign (float v) noexcept { return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0); }
+
+    // The larger of the two extremes by magnitude, the minimum on a tie.
+    inline float extremeOf (float lo, float hi) noexcept { return -lo > hi ? lo : hi; }
+
+    // A sample widened by the kernel value m: towards m on its own side of zero.
+    inline float widened (float g, float m) noexcept { return g >= 0.0f ? juce::jmax (g, m) : juce::jmin (g, m); }
+}
+
+void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
+{
+    if (store->fft.show_fft != 0 && store->fft.fft_only != 0)
+        return;
+    if (trace == nullptr)
+        return;
+    if (reduced != 0)
+    {
+        renderTraceReduced (g, trace);
+        return;
+    }
+    if (width <= 0 || ! (zoom_span > 0.0) || ! (sweep_samples > 0.0))
+        return;
+    slot = juce::jlimit (0, 16, slot);
+
+    // Samples per pixel, and the kernel, which always gets a position inside the trace.
+    const double spp = zoom_span * sweep_samples / width;
+    const double B = juce::jmin (spp, 1024.0);
+    const double origin = zoom_start * sweep_samples;
+    const TInterpolator kernel = getInterpolator (store->interpolation);
+    const auto kernelAt = [trace, kernel] (double p) { return drawable (kernel (clampKernelPosition (p, TRACE_LENGTH), trace, LAST_INDEX)); };
+    const auto sampleAt = [trace] (int index) { return drawable (trace[index]); };
+
+    // 2. Columns, with a margin for the gradient to settle.
+    const bool useGradient = store->use_gradient != 0;
+    const int m = useGradient ? (int) juce::jlimit (10.0, 100.0, 100.0 - (spp - 1.0) * 90.0 / 49.0) : 0;
+    const int x0 = juce::jmax (-m, paint_area.getX() - m);
+    const int x1 = juce::jmin (paint_area.getX() + juce::jmax (0, paint_area.getWidth() + 2 * m) - m, m + width);
+
+    // 3. Full-scale lines.
+    const float c = (float) (lane_top + lane_bottom) * 0.5f;
+    const int h = (int) ((float) (lane_bottom - lane_top) * 0.5f * scale);
+    g.setColour (juce::Colour (zero_line_colour));
+    g.fillRect (0, (int) (c - (float) h), width, 1);
+    g.fillRect (0, (int) ((float) h + c), width, 1);
+
+    if (x1 <= x0)
+        return;
+
+    // 4. Mode.
+    interpolated = B < 0.25 ? 1 : 0;
+    enum { plain, minMax, curve } mode = antialias != 0 ? (B < 1.0 ? curve : minMax) : plain;
+    const double D = juce::jlimit (0.0, 1.0, (B - 0.125) / 0.625);
+    const bool widen = store->interpolate_only_zoomed == 0;
+
+    const float laneTop = (float) lane_top, laneBottom = (float) lane_bottom;
+    const float k = scale;
+    const auto yOf = [laneTop, laneBottom, k] (float v) { return laneBottom + (v * k + 1.0f) * (laneTop - laneBottom) * 0.5f; };
+
+    // 5. Colour: dimmed beyond 32 samples per pixel, to half at 1024.
+    const float dim = B > 0.0 ? (float) juce::jmin (1.0, 1.0 / (0.5 * std::pow (B, 0.2))) : 1.0f;
+    const auto colour = dim < 1.0f ? juce::Colour (stroke_colour).withMultipliedBrightness (dim) : juce::Colour (stroke_colour);
+    g.setColour (colour);
+    path.clear();
+    points.clearQuick();
+    if (interpolated != 0)
+        dots.clearQuick();
+
+    // 6. Gradient start from the memory of the previous paint.
+    auto& grad = store->gradient;
+    double env = grad.envelope;
+    const auto follow = [&grad, &env] (float v)
+    {
+        const double a = std::abs ((double) v);
+        env = a + (env - a) * (a > env ? grad.attack_coef : grad.release_coef);
+    };
+    if (useGradient)
+    {
+        crossings.clearQuick();
+        volumes.clearQuick();
+        crossings.add ({ (float) x0, last_period[slot] });
+        crossings.add ({ (float) x1, last_period[slot] });
+        volumes.add (last_volume[slot]);
+        volumes.add (last_volume[slot]);
+    }
+    const auto crossing = [this] (float x, float newPeriod, float value, double envelope)
+    {
+        period = newPeriod;
+        last_crossing_x = x;
+        crossings.add ({ x, newPeriod });
+        prev_extreme = value;
+        volumes.add ((float) envelope);
+    };
+
+    // 7. The path starts on the sample of the first column.
+    points.add ({ (float) x0, yOf (sampleAt (traceIndex (origin + x0 * B))) });
+
+    // 8. Columns.
+    const int C = (int) std::ceil (B);
+    float previousExtreme = 0.0f;
+    float lastSample = prev_extreme;
+    for (int x = x0; x < x1; ++x)
+    {
+        const double p = origin + x * B;
+        const float fx = (float) x;
+
+        if (mode == plain)
+        {
+            const float v = kernelAt (p);
+            points.add ({ fx, yOf (v) });
+            if (useGradient)
+            {
+                follow (v);
+                if (sign (v) != sign (prev_extreme))
+                    crossing (fx, fx - last_crossing_x, v, env);
+            }
+        }
+        else if (mode == minMax)
+        {
+            const int first = traceIndex (p);
+            float lo = VALUE_LIMIT, hi = -VALUE_LIMIT;
+            int changes = 0;
+            for (int j = 0; j < C; ++j)
+            {
+                const int index = first < 0 || first + j > LAST_INDEX ? LAST_INDEX : first + j;
+                float s = sampleAt (index);
+                if (widen)
+                    s = widened (s, kernelAt (index + 0.5));
+                lo = juce::jmin (lo, s);
+                hi = juce::jmax (hi, s);
+                if (useGradient)
+                {
+                    follow (s);
+                    changes += sign (s) != sign (lastSample) ? 1 : 0;
+                    lastSample = s;
+                }
+            }
+            const float e = extremeOf (lo, hi);
+            if (e > previousExtreme)
+            {
+                points.add ({ fx - 0.5f, yOf (lo) });
+                points.add ({ fx + 0.5f, yOf (hi) });
+            }
+            else
+            {
+                points.add ({ fx - 0.5f, yOf (hi) });
+                points.add ({ fx + 0.5f, yOf (lo) });
+            }
+            previousExtreme = e;
+            if (useGradient && changes > 0)
+                crossing (fx, (fx - last_crossing_x) / (float) changes, e, env);
+        }
+        else
+        {
+            const int index = traceIndex (p);
+            const double frac = p - std::floor (p);
+            const float kv = kernelAt (p);
+            const int next = juce::jmin (index + 1, LAST_INDEX);
+            float a = sampleAt (index), b = sampleAt (next);
+            if (widen)
+            {
+                const float mid = kernelAt (index + 0.5);
+                a = widened (a, mid);
+                b = widened (b, mid);
+            }
+            const float e = extremeOf (juce::jmin (a, b), juce::jmax (a, b));
+            const float v = (float) (kv * (1.0 - D) + e * D);
+            // The first column at or after sample k: exactly one marker per sample, also
+            // when a column sits on a sample (frac 0 there, B in the next column).
+            const bool atSample = frac < B * (1.0 - 1.0e-6);
+            if (interpolated != 0 && atSample)
+                dots.add ({ (int) fx - 1, (int) yOf (sampleAt (index)) - 1, 2, 3 });
+            points.add ({ fx, yOf (v) });
+            if (useGradient)
+            {
+                if (atSample)
+                    follow (v);
+                if (sign (v) != sign (prev_extreme))
+                    crossing (fx, fx - last_crossing_x, v, env);
+            }
+        }
+    }
+
+    // 9. The end state stays for the next paint.
+    if (useGradient)
+    {
+        grad.envelope = env;
+        last_period[slot] = period;
+        last_volume[slot] = (float) env;
+
+        // 10. The gradient becomes the fill of the context.
+        const auto start = juce::Colour (last_colour[slot]);
+        gradient = juce::ColourGradient (start, (float) full_bounds.getX(), 0.0f, start, (float) full_bounds.getRight(), 0.0f, false);
+        for (int i = 0; i < crossings.size(); ++i)
+        {
+            const float u = i < volumes.size() ? volumes.getUnchecked (i) : 0.0f;
+            const uint32_t stop = gradientColour (crossings.getUnchecked (i).period, u);
+            const float at = layer_width > 0 ? juce::jlimit (0.0f, 1.0f, crossings.getUnchecked (i).x / (float) layer_width) : 0.0f;
+            gradient.addColour (at, juce::Colour (stop));
+            last_colour[slot] = stop;
+        }
+        g.setGradientFill (gradient);
+    }
+
+    // 11. Sample markers.
+    if (interpolated != 0)
+        for (const auto& r : dots)
+            g.fillRect (r);
+
+    // 12. Stroke.
+    if (stroke != 0)
+        strokePieces (g);
+
+    // 13. Fill, closed along the lane's centre line.
+    if (fill != 0)
+    {
+        path.clear();
+        path.startNewSubPath (points.getReference (0));
+        for (int i = 1; i < points.size(); ++i)
+            path.lineTo (points.getReference (i));
+        path.lineTo ((float) x1, c);
+        path.lineTo ((float) x0, c);
+        path.closeSubPath();
+        if (! useGradient)
+            g.setColour (juce::Colour (fill_colour));
+        g.fillPath (path);
+    }
+}
+
+void LAYER_WAVES::strokePieces (juce::Graphics& g)
+{
+    // The outline is stroked in pieces: a new piece begins wherever the line jumps more
+    // than one pixel up or down. Two-point pieces (nearly all of a dense trace) become
+    // butt-ended quads collected into one outline and filled once; longer pieces keep
+    // their mitred joints and are stroked on their own.
+    const float half = stroke_width * 0.5f;
+    const juce::PathStrokeType type (stroke_width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    outline.clear();
+    piece.clear();
+    int count = 0;
+    juce::Point<float> first, previous { 0.0f, -100.0f };
+
+    const auto addQuad = [this, half] (juce::Point<float> a, juce::Point<float> b)
+    {
+        const auto d = b - a;
+        const float length = std::sqrt (d.x * d.x + d.y * d.y);
+        if (! (length > 1.0e-6f))
+            return;
+        // Always the same turning sense, so overlapping quads add up under non-zero winding.
+        const juce::Point<float> n (-d.y / length * half, d.x / length * half);
+        outline.startNewSubPath (a + n);
+        outline.lineTo (b + n);
+        outline.lineTo (b - n);
+        outline.lineTo (a - n);
+        outline.closeSubPath();
+    };
+    const auto finish = [&]
+    {
+        if (count == 2)
+            addQuad (first, previous);
+        else if (count > 2)
+            g.strokePath (piece, type);
+        piece.clear();
+        count = 0;
+    };
+
+    for (const auto& q : points)
+    {
+        if (count > 0 && std::abs (q.y - previous.y) > 1.0f)
+        {
+            finish();
+            first = previous;
+            piece.startNewSubPath (previous);
+            count = 1;
+        }
+        if (count == 0)
+        {
+            first = q;
+            piece.startNewSubPath (q);
+        }
+        else
+        {
+            piece.lineTo (q);
+        }
+        ++count;
+        previous = q;
+    }
+    finish();
+    if (! outline.isEmpty())
+        g.fillPath (outline);
+}
+
+void LAYER_WAVES::renderTraceReduced (juce::Graphics& g, const float* trace)
+{
+    if (trace == nullptr || width <= 0 || ! (zoom_span > 0.0) || ! (sweep_samples > 0.0))
+        return;
+    const int x0 = juce::jmax (0, paint_area.getX());
+    const int x1 = juce::jmin (paint_area.getRight(), layer_width);
+    if (x1 <= x0)
+        return;
+
+    const double B = juce::jmin (zoom_span * sweep_samples / width, 1024.0);
+    const double origin = zoom_start * sweep_samples;
+    const float c = (float) (lane_top + lane_bottom) * 0.5f;
+    const float k = -(float) (lane_bottom - lane_top) * scale * 0.5f;
+
+    // One sample per column, no kernel, no markers, no gradient, no dimming.
+    points.clearQuick();
+    for (int x = x0; x < x1; ++x)
+        points.add ({ (float) x, c + k * drawable (trace[traceIndex (origin + x * B)]) });
+
+    g.setColour (juce::Colour (stroke_colour));
+    if (stroke != 0)
+    {
+        // Every segment on its own.
+        const float half = stroke_width * 0.5f;
+        outline.clear();
+        for (int i = 1; i < points.size(); ++i)
+        {
+            const auto a = points.getReference (i - 1), b = points.getReference (i);
+            const auto d = b - a;
+            const float length = std::sqrt (d.x * d.x + d.y * d.y);
+            if (! (length > 1.0e-6f))
+                continue;
+            const juce::Point<float> n (-d.y / length * half, d.x / length * half);
+            outline.startNewSubPath (a + n);
+            outline.lineTo (b + n);
+            outline.lineTo (b - n);
+            outline.lineTo (a - n);
+            outline.closeSubPath();
+        }
+        if (! outline.isEmpty())
+            g.fillPath (outline);
+    }
+    if (fill != 0)
+    {
+        path.clear();
+        path.startNewSubPath (points.getReference (0));
+        for (int i = 1; i < points.size(); ++i)
+            path.lineTo (points.getReference (i));
+        path.lineTo ((float) x1, c);
+        path.lineTo ((float) x0, c);
+        path.closeSubPath();
+        g.setColour (juce::Colour (fill_colour));
+        g.fillPath (path);
+    }
+}
+
+uint32_t LAYER_WAVES::gradientColour (float crossingPeriod, float volume) const
+{
+    const auto& grad = store->gradient;
+    const double spb = store->dur.samples_per_beat;
+    const double beats = spb > 0.0 ? store->dur.sweep_samples / spb : 1.0;
+    const double q = layer_width > 0 ? (double) crossingPeriod * zoom_span * beats * 1024.0 / layer_width : 0.0;
+    // h = ln (q / 30) / ln (0.1 / 30); a period near 0 is a very high frequency.
+    const float h = q > 1.0e-9 && std::isfinite (q) ? fastLog2 ((float) (q / 30.0)) / fastLog2 (0.1f / 30.0f) : 1.0e6f;
+    const float u = std::isfinite (volume) ? volume : 0.0f;
+
+    juce::Colour colour (0u);
+    switch (grad.map)
+    {
+        case 0:
+            colour = juce::Colour::fromHSV (juce::jlimit (0.0f, 0.75f, 0.75f * h), 0.9f, 0.8f, 230.0f / 255.0f);
+            break;
+        case 1:
+        {
+            const float m = juce::jlimit (0.0f, 0.75f, 0.75f * h);
+            const float l = juce::jlimit (0.0f, 1.0f, u * 0.75f / 0.9f + 0.25f + juce::jlimit (0.0f, 0.4f, (m - 0.5f) * 0.4f * 4.0f));
+            colour = juce::Colour (hslaToArgb (m * 360.0f, 1.0f, l, 0.9f));
+            break;
+        }
+        case 2:
+        {
+            const float t = juce::Colour (stroke_colour).getHue();
+            const float l = juce::jlimit (0.0f, 1.0f, u * 0.9f / 0.8f + 0.1f + juce::jmax (0.0f, 1.0f - std::abs (0.65f - t) / 0.4f) * 0.25f);
+            colour = juce::Colour (hslaToArgb (t * 360.0f, 1.0f, l, 0.9f));
+            break;
+        }
+        case 3:
+        {
+            const float hue = juce::jlimit (0.0f, 0.75f, 0.75f * h);
+            const float sl = (u + 0.8f) * (0.3f + 0.3f * (1.0f - h));
+            colour = juce::Colour (hslaToArgb (hue * 360.0f, sl, sl, 230.0f / 255.0f));
+            break;
+        }
+        default:
+            return 0u;
+    }
+
+    if (grad.gain == 0.0f && grad.contrast == 0.0f && grad.saturation == 0.0f)
+        return colour.getARGB();
+
+    const float hue = colour.getHue();
+    if (grad.gain != 0.0f)
+        colour = colour.withLightness (juce::jmin (colour.getLightness() * (grad.gain + 1.0f), 1.0f));
+    if (grad.contrast != 0.0f)
+    {
+        const double exponent = 1.0 + (grad.contrast > 0.0f ? grad.contrast * 10.0 : grad.contrast * 0.9);
+        const double l2 = 2.0 * colour.getLightness();
+        double t;
+        if (l2 < 1.0)
+            t = l2 > 0.0 ? fastPow (l2, exponent) : 0.0;
+        else
+            t = 2.0 - (2.0 - l2 > 0.0 ? fastPow (2.0 - l2, exponent) : 0.0);
+        colour = colour.withLightness (juce::jlimit (0.0f, 1.0f, (float) (t * 0.5))).withHue (hue);
+    }
+    if (grad.saturation != 0.0f)
+        colour = colour.withSaturation (juce::jlimit (0.0f, 1.0f, colour.getSaturation() + grad.saturation)).withHue (hue);
+    return colour.getARGB();
+}
