@@ -32,12 +32,17 @@ build: configure
 install: setup build
 	mkdir -p $(HOME)/.vst3 $(HOME)/.vst
 	rm -rf $(HOME)/.vst3/Trelvik_Pro.vst3
-	cp -r $(BUILD)/Trelvik_Pro_artefacts/Release/VST3/Trelvik_Pro.vst3 $(HOME)/.vst3/
-	cp $(BUILD)/Trelvik_Pro_artefacts/Release/VST/libTrelvik_Pro.so $(HOME)/.vst/Trelvik_Pro.so
+	cp -r $(BUILD)/plugin/Trelvik_Pro_artefacts/Release/VST3/Trelvik_Pro.vst3 $(HOME)/.vst3/
+	cp $(BUILD)/plugin/Trelvik_Pro_artefacts/Release/VST/libTrelvik_Pro.so $(HOME)/.vst/Trelvik_Pro.so
 	$(BUILD)/tools/trelvik_host --vst3 $(HOME)/.vst3/Trelvik_Pro.vst3 --vst2 $(HOME)/.vst/Trelvik_Pro.so
 
 test: setup build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
+
+# The editor drawing a live 100 Hz sine in the test host's window, as a picture: $(BUILD)/demo.png.
+demo: setup build
+	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/tools/trelvik_demo \
+	  $(BUILD)/plugin/Trelvik_Pro_artefacts/Release/VST3/Trelvik_Pro.vst3 $(BUILD)/demo.png
 
 bench: setup build
 	$(BUILD)/bench/trelvik_bench

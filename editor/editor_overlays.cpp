@@ -146,18 +146,26 @@ void TrelvikAudioProcessorEditor::drawInactiveBanner (juce::Graphics& g)
     g.drawText (text, content_area, juce::Justification::centred, true);
 }
 
+double TrelvikAudioProcessorEditor::smoothFps (double average, double elapsedMs) noexcept
+{
+    const double f = elapsedMs > 0.0 ? 1000.0 / elapsedMs : 0.0;
+    return average + 0.08 * (f - average);
+}
+
+juce::String TrelvikAudioProcessorEditor::fpsText (double average)
+{
+    return " FPS " + juce::String ((int) average).paddedLeft ('0', 3);
+}
+
 void TrelvikAudioProcessorEditor::drawFpsReadout (juce::Graphics& g)
 {
     if (! store->show_fps)
         return;
 
     const double now = juce::Time::getMillisecondCounterHiRes();
-    const double elapsed = now - last_overlay_ms;
-    const double f = elapsed > 0.0 ? 1000.0 / elapsed : 0.0;
-    fps_average += 0.08 * (f - fps_average);
+    fps_average = smoothFps (fps_average, now - last_overlay_ms);
     last_overlay_ms = now;
-
-    const auto text = " FPS " + juce::String ((int) fps_average).paddedLeft ('0', 3);
+    const auto text = fpsText (fps_average);
 
     juce::GlyphArrangement glyphs;
     glyphs.addFittedText (juce::Font (12.0f), text, 0.0f, -15.0f, (float) (getWidth() - 10), (float) getHeight(),

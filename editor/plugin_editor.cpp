@@ -93,6 +93,7 @@ TrelvikAudioProcessorEditor::TrelvikAudioProcessorEditor (TrelvikAudioProcessor&
     // 8. Every component of the editor, menus and message boxes included, draws with it.
     writeLog ("Setting dft LF");
     store->look_and_feel.acquireDefault();
+    sendLookAndFeelChange();
 
     // 9. Zooms and time markers of the last editor of this instance.
     writeLog ("Restoring zooms and timelines");

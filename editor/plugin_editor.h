@@ -68,6 +68,10 @@ public:
     void noteMouseActivity();
     void updateHover (juce::Point<int> p);
 
+    // The FPS readout: the average moves 8 % of the way to this paint's rate; three digits at least.
+    static double smoothFps (double average, double elapsedMs) noexcept;
+    static juce::String fpsText (double average);
+
     // "Use Open GL" changed: menus close, the context follows the setting 500 ms later.
     void openGLChanged();
     void applyOpenGLSetting();

@@ -2,6 +2,7 @@
 // track properties and destruction. The audio block itself is in block_capture.cpp.
 #include "engine/processor.h"
 #include "engine/log.h"
+#include "engine/setting_ranges.h"
 #include "editor/plugin_editor.h"
 
 #include <cmath>
@@ -132,10 +133,8 @@ void TrelvikAudioProcessor::prepareToPlay (double sampleRate, int maximumBlock)
             store->fft.frame_length = std::max (1, fftFrameLength (store->fft.rate_index, store->rate_factor));
             store->dur.samples_per_beat = std::max (1.0, sampleRate * store->dur.seconds_per_beat);
             store->dsp.prepare (sampleRate);
-            store->vu_rms_window_ms = juce::jlimit (100, 500, store->vu_rms_window_ms);
-            store->vu_rms_window = std::min (std::max ((int) (0.1 * sampleRate),
-                                                       (int) (store->vu_rms_window_ms * 0.001 * sampleRate)),
-                                             48000);
+            store->vu_rms_window_ms = clampToRange (store->vu_rms_window_ms, RANGE_VU_RMS_WINDOW_MS);
+            store->vu_rms_window = vuRmsWindowSamples (store->vu_rms_window_ms, sampleRate);
             store->settings_changed = 1;
         }
         if (maximumBlock != record.block_size)

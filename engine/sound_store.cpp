@@ -107,6 +107,9 @@ TFONTS::TFONTS()
 
 void TFONTS::setScale (float newScale)
 {
+    // The same scale changes nothing; the fonts keep their objects as they are.
+    if (newScale == scale)
+        return;
     scale = newScale;
     font_12.setHeight (12.0f * newScale);
     font_12_bold.setHeight (12.0f * newScale);

@@ -14,7 +14,6 @@
 
 namespace
 {
-
 // The process's first analyser also builds the shared spectrogram tables.
 bool first_analyser = true;
 

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 struct TTEST_HOME
 {
@@ -34,6 +35,23 @@ inline TTEST_HOME redirectHome (bool withTrelvikFolder = true, bool withLog = tr
     h.home = juce::File::getSpecialLocation (juce::File::tempDirectory)
                  .getNonexistentChildFile ("trelvik_home_", "", false);
     h.home.createDirectory();
+
+    // Removed when the test process ends (after the store, which was made later, is gone);
+    // not by a forked child of a death test, whose parent still reads the folder.
+    struct TREMOVE_AT_EXIT
+    {
+        juce::Array<juce::File> homes;
+        pid_t owner = ::getpid();
+        ~TREMOVE_AT_EXIT()
+        {
+            if (::getpid() == owner)
+                for (auto& home : homes)
+                    home.deleteRecursively();
+        }
+    };
+    static TREMOVE_AT_EXIT remove_at_exit;
+    remove_at_exit.homes.add (h.home);
+
     ::setenv ("HOME", h.home.getFullPathName().toRawUTF8(), 1);
     ::unsetenv ("XDG_CONFIG_HOME");
 

@@ -23,6 +23,17 @@ namespace
         return juce::String (lead) + "\r\n" + file.getFullPathName() + "\r\nNew instances will automatically load that file.";
     }
 
+    // Checks a successful save's box and returns what landed in the file.
+    juce::MemoryBlock expectSaved (const TSAVE_RESULT& result, const char* lead, const juce::File& file)
+    {
+        EXPECT_TRUE (result.ok);
+        EXPECT_EQ (result.title, "Success");
+        EXPECT_EQ (result.text, savedText (lead, file));
+        juce::MemoryBlock written;
+        EXPECT_TRUE (file.loadFileAsData (written));
+        return written;
+    }
+
     juce::String errorText (const juce::File& file)
     {
         return "could not write to:\r\n" + file.getFullPathName() + "\r\ncheck write permissions";
@@ -131,11 +142,9 @@ TEST (DefaultFiles, SkinFileIsTakenByItsSize)
         SCOPED_TRACE (c.what);
         file.deleteRecursively();
         if (c.as_folder)
-            file.createDirectory();
+            ASSERT_TRUE (file.createDirectory().wasOk());
         else if (juce::String (c.what) != "missing")
-            ASSERT_TRUE (file.replaceWithData (c.content.getData(), c.content.getSize()) || c.content.getSize() == 0);
-        if (juce::String (c.what) == "empty")
-            ASSERT_TRUE (file.create().wasOk());
+            ASSERT_TRUE (file.create().wasOk() && file.appendData (c.content.getData(), c.content.getSize()));
 
         store.skin_main.loadTemplate (1);
         store.skin_main.text_scale = 1.2f;
@@ -237,14 +246,8 @@ TEST (DefaultFiles, SaveSkinCreatesTheFolderAndReportsSuccess)
     skin.version = 1000;
     skin.colours[3] = 0x12345678u;
 
-    const auto result = storeDefaultSkin (record);
-    const auto file = home.trelvik.getChildFile ("default.skin");
-    EXPECT_TRUE (result.ok);
-    EXPECT_EQ (result.title, "Success");
-    EXPECT_EQ (result.text, savedText ("Default skin file saved to: ", file));
-
-    juce::MemoryBlock written;
-    ASSERT_TRUE (file.loadFileAsData (written));
+    const auto written = expectSaved (storeDefaultSkin (record), "Default skin file saved to: ",
+                                      home.trelvik.getChildFile ("default.skin"));
     ASSERT_EQ (written.getSize(), 2460u);
     EXPECT_EQ (skin.version, 1310);
     EXPECT_TRUE (sameBytes (written.getData(), &skin, 2460));
@@ -257,14 +260,8 @@ TEST (DefaultFiles, SavePresetWritesTheWholeBlock)
     claimFirstPosition (record);
     record.store->groups.group_names.set (2, "drums");
 
-    const auto result = storeDefaultPreset (record);
-    const auto file = home.trelvik.getChildFile ("default.preset");
-    EXPECT_TRUE (result.ok);
-    EXPECT_EQ (result.title, "Success");
-    EXPECT_EQ (result.text, savedText ("Default preset file saved to: ", file));
-
-    juce::MemoryBlock written;
-    ASSERT_TRUE (file.loadFileAsData (written));
+    const auto written = expectSaved (storeDefaultPreset (record), "Default preset file saved to: ",
+                                      home.trelvik.getChildFile ("default.preset"));
     ASSERT_EQ (written.getSize(), 13152u);
     EXPECT_TRUE (sameBytes (written.getData(), &record.preset, 13152));
     EXPECT_EQ (juce::String (record.preset.group_names[2], 5), "drums");
@@ -286,10 +283,8 @@ TEST (DefaultFiles, SavePresetWhileTheStoreIsFull)
     EXPECT_FALSE (getDefaultPresetFile().exists());
 
     // One that holds a position packs and saves anyway.
-    const auto saved = storeDefaultPreset (with_position);
-    EXPECT_TRUE (saved.ok);
-    juce::MemoryBlock written;
-    ASSERT_TRUE (getDefaultPresetFile().loadFileAsData (written));
+    const auto written = expectSaved (storeDefaultPreset (with_position), "Default preset file saved to: ",
+                                      getDefaultPresetFile());
     ASSERT_EQ (written.getSize(), 13152u);
     EXPECT_EQ (juce::String (static_cast<const char*> (written.getData()) + 952, 4), "kick");
 }
@@ -338,6 +333,7 @@ TEST (DefaultFiles, FolderInPlaceOfTheFile)
     const auto group_before = record.store->groups.group_names;
     record.loadDefaultPreset();
     EXPECT_EQ (home.logLines().strings.getLast(), "no dft preset file");
+    EXPECT_EQ (record.store->groups.group_names, group_before);
 
     EXPECT_FALSE (storeDefaultSkin (record).ok);
     EXPECT_FALSE (storeDefaultPreset (record).ok);

@@ -2,6 +2,7 @@
 // editors, positionless instances, the default look-and-feel, the audio-thread flash
 // hand-over, the deferred OpenGL switch, the preset-conflict box and the pointer.
 #include "tests/editor_fixture.h"
+#include "platform/display.h"
 
 #include <gtest/gtest.h>
 
@@ -412,4 +413,61 @@ TEST (Editor, DragTrackerFollowsTheLastSixteenMoves)
     tracker.update (150, 100, 0, 0);
     EXPECT_EQ (tracker.dx_norm, 0.0f);
     EXPECT_EQ (tracker.dy_norm, 0.0f);
+}
+
+TEST (Editor, FpsReadoutSmoothsAndPadsToThreeDigits)
+{
+    EXPECT_DOUBLE_EQ (TrelvikAudioProcessorEditor::smoothFps (0.0, 10.0), 8.0);   // f = 100, 8 % of the way
+    EXPECT_DOUBLE_EQ (TrelvikAudioProcessorEditor::smoothFps (50.0, 0.0), 46.0);  // no interval: f = 0
+    EXPECT_EQ (TrelvikAudioProcessorEditor::fpsText (45.7), " FPS 045");
+    EXPECT_EQ (TrelvikAudioProcessorEditor::fpsText (7.0), " FPS 007");
+    EXPECT_EQ (TrelvikAudioProcessorEditor::fpsText (1234.0), " FPS 1234");
+}
+
+TEST (Editor, FpsReadoutIsDrawnOnlyWhenShown)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    auto* store = processor.store;
+    TrelvikAudioProcessorEditor editor (processor);
+    editor.updateFrame();
+
+    const auto without = renderComponent (editor);
+    EXPECT_TRUE (editor.fps_box.isEmpty());
+
+    store->show_fps = 1;
+    const auto with = renderComponent (editor);
+    const auto box = editor.fps_box;
+    ASSERT_FALSE (box.isEmpty());
+    EXPECT_GT (box.getX(), 800);   // bottom right, over the console
+    EXPECT_GT (box.getY(), 200);
+
+    int changed = 0;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            changed += with.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (changed, box.getWidth() * box.getHeight() / 2);
+}
+
+TEST (Editor, MonitorRateIsMeasuredOnceAndStaysWithinItsRange)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    TrelvikAudioProcessorEditor editor (processor);
+
+    // No window yet: the rate stays unknown and the frame divisor at 1.
+    EXPECT_FALSE (platform::monitorRefreshHz (editor).has_value());
+    renderComponent (editor);
+    EXPECT_FALSE (editor.refresh_measure_pending);
+    EXPECT_EQ (editor.pacer.monitor_refresh_hz, 30);
+
+    if (! haveDisplay())
+        return;
+    editor.addToDesktop (0);
+    if (auto hz = platform::monitorRefreshHz (editor))
+    {
+        EXPECT_GE (*hz, 30);
+        EXPECT_LE (*hz, 500);
+    }
+    editor.removeFromDesktop();
 }

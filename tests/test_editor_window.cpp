@@ -9,6 +9,25 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+// Pixels drawn in the stroke colour: its hue, clearly saturated and bright. A thin,
+// antialiased stroke over the semi-transparent fill shows the hue at reduced strength.
+int strokePixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour stroke)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            const float hueDistance = std::abs (c.getHue() - stroke.getHue());
+            if (juce::jmin (hueDistance, 1.0f - hueDistance) < 0.04f && c.getSaturation() > 0.5f && c.getBrightness() > 0.5f)
+                ++count;
+        }
+    return count;
+}
+}
+
 TEST (EditorWindow, Vst3EditorDrawsTheLiveWaveformWithTheFrameTick)
 {
     if (! haveDisplay())
@@ -40,12 +59,12 @@ TEST (EditorWindow, Vst3EditorDrawsTheLiveWaveformWithTheFrameTick)
     for (int quarter = 0; quarter < 4; ++quarter)
     {
         const juce::Rectangle<int> lane (quarter * 240, 0, 240, waveBottom);
-        EXPECT_GT (countPixels (image, lane, stroke, 24), 400) << "quarter " << quarter;
+        EXPECT_GT (strokePixels (image, lane, stroke), 400) << "quarter " << quarter;
     }
 
     // Above a half-scale sine the scope shows its background (grid lines aside).
     const juce::Rectangle<int> aboveTheSine (0, 4, 900, 24);
     const int area = aboveTheSine.getWidth() * aboveTheSine.getHeight();
     EXPECT_GT (countPixels (image, aboveTheSine, background, 6), area * 95 / 100);
-    EXPECT_EQ (countPixels (image, aboveTheSine, stroke, 24), 0);
+    EXPECT_EQ (strokePixels (image, aboveTheSine, stroke), 0);
 }

@@ -32,6 +32,12 @@ const TFORMAT_CASE FORMAT_CASES[] = {
     { TPLUGIN_FORMAT::vst2, 0x1030A,      1, 0 },
 };
 
+// How the test names and reports show a case.
+void PrintTo (const TFORMAT_CASE& c, std::ostream* out)
+{
+    *out << formatLabel (c.format);
+}
+
 // Two state blocks that differ at most in the identity field.
 ::testing::AssertionResult sameApartFromIdentity (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
 {
@@ -97,7 +103,7 @@ TEST_P (PluginHostFormat, ReportsItsIdentity)
         << fourCharacterCode (plugin->uniqueId().value_or (0));
 }
 
-TEST_P (PluginHostFormat, HasOneEmptyProgramOnlyTheFrameworkParametersNoTailNoLatency)
+TEST_P (PluginHostFormat, ReportsOneEmptyProgramNoOwnParametersNoTailNoLatency)
 {
     ASSERT_TRUE (plugin->prepare (48000.0, 512));
     EXPECT_EQ (plugin->numPrograms(), GetParam().programs);

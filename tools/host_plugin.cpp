@@ -1,6 +1,8 @@
 // What the two formats' hosts share: the transport's movement and the code as text.
 #include "tools/host_plugin.h"
 
+#include <cmath>
+
 THOST_TRANSPORT runningTransport (double tempo)
 {
     THOST_TRANSPORT transport;
@@ -21,6 +23,31 @@ void advanceTransport (THOST_TRANSPORT& transport, int numSamples, double sample
 
     if (transport.ppq_position && transport.tempo && sampleRate > 0.0)
         *transport.ppq_position += (double) numSamples / sampleRate * *transport.tempo / 60.0;
+}
+
+bool HOST_PLUGIN::takeProcessingValues (double sampleRate, int maximumBlockSize)
+{
+    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)) || maximumBlockSize <= 0)
+        return false;
+    sample_rate = sampleRate;
+    max_block = maximumBlockSize;
+    return true;
+}
+
+bool HOST_PLUGIN::fitsPreparedBlock (int numChannels, int numSamples) const
+{
+    return prepared && numSamples >= 0 && numSamples <= max_block
+        && numChannels >= 0 && numChannels <= MAX_CHANNELS;
+}
+
+bool HOST_PLUGIN::askWhileReleased (const std::function<bool()>& ask)
+{
+    const bool wasPrepared = prepared;
+    release();
+    const bool answer = ask();
+    if (wasPrepared)
+        prepare (sample_rate, max_block);
+    return answer;
 }
 
 juce::String fourCharacterCode (uint32_t code)

@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,8 +80,23 @@ public:
     void setTransport (const THOST_TRANSPORT& t) { transport = t; }
     THOST_TRANSPORT& getTransport() { return transport; }
 
+    static constexpr int MAX_CHANNELS = 8;   // the most a process call hands over
+
 protected:
+    // Takes a prepare's rate and largest block; false, taking nothing, for values that
+    // are no rate or no block size.
+    bool takeProcessingValues (double sampleRate, int maximumBlockSize);
+
+    // Whether a process call fits what was prepared.
+    bool fitsPreparedBlock (int numChannels, int numSamples) const;
+
+    // Asks with processing stopped (layout questions), then restarts it as it was.
+    bool askWhileReleased (const std::function<bool()>& ask);
+
     THOST_TRANSPORT transport;
+    double sample_rate = 44100.0;
+    int max_block = 512;
+    bool prepared = false;
 };
 
 // Loaders. On failure they return nullptr and say why in error.

@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr int MAX_HOST_CHANNELS = 8;
 constexpr int MAX_MIDI_EVENTS = 64;
 constexpr int TEXT_ROOM = 256;   // the plug-in writes at most 65 bytes into any text
 
@@ -35,7 +34,7 @@ struct TVST2_ARRANGEMENT
 {
     int type = kSpeakerArrStereo;
     int num_channels = 2;
-    VstSpeakerProperties speakers[MAX_HOST_CHANNELS] {};
+    VstSpeakerProperties speakers[HOST_PLUGIN::MAX_CHANNELS] {};
 };
 static_assert (offsetof (TVST2_ARRANGEMENT, speakers) == offsetof (VstSpeakerArrangement, speakers), "arrangement layout");
 
@@ -110,42 +109,39 @@ public:
 
     bool prepare (double sampleRate, int maximumBlockSize) override
     {
-        if (! (sampleRate > 0.0) || maximumBlockSize <= 0)
+        release();
+        if (! takeProcessingValues (sampleRate, maximumBlockSize))
             return false;
 
-        release();
-        sample_rate = sampleRate;
-        max_block = maximumBlockSize;
-        input_storage.assign ((size_t) (MAX_HOST_CHANNELS * maximumBlockSize), 0.0f);
-        spare_outputs.assign ((size_t) (MAX_HOST_CHANNELS * maximumBlockSize), 0.0f);
+        input_storage.assign ((size_t) (HOST_PLUGIN::MAX_CHANNELS * maximumBlockSize), 0.0f);
+        spare_outputs.assign ((size_t) (HOST_PLUGIN::MAX_CHANNELS * maximumBlockSize), 0.0f);
 
         dispatch (effSetSampleRate, 0, 0, nullptr, (float) sampleRate);
         dispatch (effSetBlockSize, 0, maximumBlockSize);
         dispatch (effMainsChanged, 0, 1);
         dispatch (effStartProcess);
-        resumed = true;
+        prepared = true;
         return true;
     }
 
     void release() override
     {
-        if (! resumed)
+        if (! prepared)
             return;
         dispatch (effStopProcess);
         dispatch (effMainsChanged, 0, 0);
-        resumed = false;
+        prepared = false;
     }
 
     bool process (float* const* channels, int numChannels, int numSamples) override
     {
-        if (! resumed || effect->processReplacing == nullptr || numSamples < 0 || numSamples > max_block
-            || numChannels < 0 || numChannels > MAX_HOST_CHANNELS)
+        if (! fitsPreparedBlock (numChannels, numSamples) || effect->processReplacing == nullptr)
             return false;
 
-        const int numInputs = juce::jlimit (0, MAX_HOST_CHANNELS, (int) effect->numInputs);
-        const int numOutputs = juce::jlimit (0, MAX_HOST_CHANNELS, (int) effect->numOutputs);
-        float* inputs[MAX_HOST_CHANNELS] {};
-        float* outputs[MAX_HOST_CHANNELS] {};
+        const int numInputs = juce::jlimit (0, HOST_PLUGIN::MAX_CHANNELS, (int) effect->numInputs);
+        const int numOutputs = juce::jlimit (0, HOST_PLUGIN::MAX_CHANNELS, (int) effect->numOutputs);
+        float* inputs[HOST_PLUGIN::MAX_CHANNELS] {};
+        float* outputs[HOST_PLUGIN::MAX_CHANNELS] {};
 
         // The plug-in reads its own copy of the input and writes the caller's channels.
         for (int ch = 0; ch < numInputs; ++ch)
@@ -247,17 +243,14 @@ public:
         if (! in || ! out)
             return std::nullopt;
 
-        const bool wasResumed = resumed;
-        release();
-
-        // The plug-in takes an accepted layout at once; put back the one it had.
-        const bool supported = dispatch (effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (&*in), &*out) != 0;
-        if (supported)
-            dispatch (effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (&layout_in), &layout_out);
-
-        if (wasResumed)
-            prepare (sample_rate, max_block);
-        return supported;
+        return askWhileReleased ([&]
+        {
+            // The plug-in takes an accepted layout at once; put back the one it had.
+            const bool supported = dispatch (effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (&*in), &*out) != 0;
+            if (supported)
+                dispatch (effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (&layout_in), &layout_out);
+            return supported;
+        });
     }
 
     bool openEditor() override
@@ -332,6 +325,7 @@ private:
         return 1;
     }
 
+    // VST 2 always carries a sample position: 0 when the transport has none.
     VstTimeInfo* timeInfo()
     {
         time_info = {};
@@ -379,9 +373,6 @@ private:
     void* library = nullptr;
     AEffect* effect = nullptr;
     VstTimeInfo time_info {};
-    double sample_rate = 44100.0;
-    int max_block = 512;
-    bool resumed = false;
     std::vector<float> input_storage;
     std::vector<float> spare_outputs;
     VstMidiEvent midi_events[MAX_MIDI_EVENTS] {};

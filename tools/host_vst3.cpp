@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr int MAX_HOST_CHANNELS = 8;
-
 // The framework's VST3 client appends its own private data to the component state:
 // an int64 0, the private data, its size as int64 and this marker. What comes before
 // is the plug-in's own block.
@@ -66,14 +64,12 @@ public:
 
     bool prepare (double sampleRate, int maximumBlockSize) override
     {
-        if (! (sampleRate > 0.0) || maximumBlockSize <= 0)
+        release();
+        if (! takeProcessingValues (sampleRate, maximumBlockSize))
             return false;
 
-        release();
-        sample_rate = sampleRate;
-        max_block = maximumBlockSize;
         play_head.setSampleRate (sampleRate);
-        scratch.setSize (MAX_HOST_CHANNELS, maximumBlockSize);
+        scratch.setSize (MAX_CHANNELS, maximumBlockSize);
         midi.ensureSize (256);
         instance->prepareToPlay (sampleRate, maximumBlockSize);
         prepared = true;
@@ -89,16 +85,15 @@ public:
 
     bool process (float* const* channels, int numChannels, int numSamples) override
     {
-        if (! prepared || numSamples < 0 || numSamples > max_block
-            || numChannels < 0 || numChannels > MAX_HOST_CHANNELS)
+        if (! fitsPreparedBlock (numChannels, numSamples))
             return false;
 
         // The framework's buffer must hold every channel the plug-in has; missing
         // ones come from silent scratch.
         const int pluginChannels = std::max (instance->getTotalNumInputChannels(),
                                              instance->getTotalNumOutputChannels());
-        const int total = std::min (MAX_HOST_CHANNELS, std::max (numChannels, pluginChannels));
-        float* pointers[MAX_HOST_CHANNELS] {};
+        const int total = std::min (MAX_CHANNELS, std::max (numChannels, pluginChannels));
+        float* pointers[MAX_CHANNELS] {};
         for (int ch = 0; ch < total; ++ch)
         {
             if (ch < numChannels)
@@ -185,18 +180,11 @@ public:
     std::optional<bool> supportsLayout (const juce::AudioChannelSet& input,
                                         const juce::AudioChannelSet& output) override
     {
-        // While active the framework cannot ask the plug-in; ask it while released.
-        const bool wasPrepared = prepared;
-        release();
-
+        // While active the framework cannot ask the plug-in.
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (input);
         layout.outputBuses.add (output);
-        const bool supported = instance->checkBusesLayoutSupported (layout);
-
-        if (wasPrepared)
-            prepare (sample_rate, max_block);
-        return supported;
+        return askWhileReleased ([&] { return instance->checkBusesLayoutSupported (layout); });
     }
 
     bool openEditor() override
@@ -220,9 +208,6 @@ private:
     juce::AudioBuffer<float> scratch;
     juce::MidiBuffer midi;
     std::unique_ptr<HOST_EDITOR_WINDOW> window;
-    double sample_rate = 44100.0;
-    int max_block = 512;
-    bool prepared = false;
 };
 } // namespace
 

@@ -38,6 +38,8 @@ LAYER_WAVES::LAYER_WAVES()
     points.ensureStorageAllocated (8192);
     piece.preallocateSpace (1024);
     outline.preallocateSpace (23058);
+    span_lo.ensureStorageAllocated (4096);
+    span_hi.ensureStorageAllocated (4096);
 
     const float levels[5] = { -3.0f, -6.0f, -9.0f, -12.0f, -18.0f };
     for (int i = 0; i < 5; ++i)

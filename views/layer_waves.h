@@ -107,12 +107,20 @@ private:
     void drawExtraDbLines (juce::Graphics& g);
     void drawTimeGrid (juce::Graphics& g);
     void strokePieces (juce::Graphics& g);
+    void addSegmentQuad (juce::Point<float> a, juce::Point<float> b, float half);
+    // Dense traces (a sample or more per pixel): every segment of the outline is at most one
+    // pixel wide, so each pixel column is drawn as the vertical span the outline covers in it.
+    void buildColumnSpans();
+    void fillColumnSpans (juce::Graphics& g, float grow, bool toCentre, float centre, bool gradientFill);
+    void fillStrokeAndFillSpans (juce::Graphics& g, juce::Colour strokeColour, juce::Colour fillColour, float grow, float centre);
     uint32_t gradientColour (float crossingPeriod, float volume) const;
 
     // Flattened outline of the trace being drawn, in layer pixels.
     juce::Array<juce::Point<float>> points;
     juce::Path piece;
     juce::Path outline;
+    int span_first = 0;                 // pixel column of span_lo[0]
+    juce::Array<float> span_lo, span_hi;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LAYER_WAVES)
 };

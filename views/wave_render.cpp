@@ -8,6 +8,7 @@
 #include "engine/sound_store.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -151,7 +152,14 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
             const int first = traceIndex (p);
             float lo = VALUE_LIMIT, hi = -VALUE_LIMIT;
             int changes = 0;
-            for (int j = 0; j < C; ++j)
+            if (! widen && ! useGradient && first + C - 1 <= LAST_INDEX)
+            {
+                // The common case: a plain run of samples.
+                const auto range = juce::FloatVectorOperations::findMinAndMax (trace + first, C);
+                lo = drawable (range.getStart());
+                hi = drawable (range.getEnd());
+            }
+            else for (int j = 0; j < C; ++j)
             {
                 const int index = first < 0 || first + j > LAST_INDEX ? LAST_INDEX : first + j;
                 float s = sampleAt (index);
@@ -238,6 +246,29 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
         for (const auto& r : dots)
             g.fillRect (r);
 
+    // Dense traces: column spans of the same outline (the rasteriser's edge lists would hold
+    // thousands of crossings per row).
+    if (B >= 1.0)
+    {
+        buildColumnSpans();
+        if (stroke != 0 && fill != 0 && ! useGradient && colour.isOpaque())
+        {
+            // The fill lies over an opaque stroke: each pixel is drawn once, in the stroke,
+            // the fill, or the colour the fill makes over the stroke.
+            fillStrokeAndFillSpans (g, colour, juce::Colour (fill_colour), stroke_width * 0.5f, c);
+            return;
+        }
+        if (stroke != 0)
+            fillColumnSpans (g, stroke_width * 0.5f, false, c, useGradient);
+        if (fill != 0)
+        {
+            if (! useGradient)
+                g.setColour (juce::Colour (fill_colour));
+            fillColumnSpans (g, 0.0f, true, c, useGradient);
+        }
+        return;
+    }
+
     // 12. Stroke.
     if (stroke != 0)
         strokePieces (g);
@@ -258,6 +289,22 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
     }
 }
 
+void LAYER_WAVES::addSegmentQuad (juce::Point<float> a, juce::Point<float> b, float half)
+{
+    // A butt-ended stroke of one segment, always with the same turning sense, so that
+    // overlapping quads add up under non-zero winding when `outline` is filled once.
+    const auto d = b - a;
+    const float length = std::sqrt (d.x * d.x + d.y * d.y);
+    if (! (length > 1.0e-6f))
+        return;
+    const juce::Point<float> n (-d.y / length * half, d.x / length * half);
+    outline.startNewSubPath (a + n);
+    outline.lineTo (b + n);
+    outline.lineTo (b - n);
+    outline.lineTo (a - n);
+    outline.closeSubPath();
+}
+
 void LAYER_WAVES::strokePieces (juce::Graphics& g)
 {
     // The outline is stroked in pieces: a new piece begins wherever the line jumps more
@@ -271,24 +318,10 @@ void LAYER_WAVES::strokePieces (juce::Graphics& g)
     int count = 0;
     juce::Point<float> first, previous { 0.0f, -100.0f };
 
-    const auto addQuad = [this, half] (juce::Point<float> a, juce::Point<float> b)
-    {
-        const auto d = b - a;
-        const float length = std::sqrt (d.x * d.x + d.y * d.y);
-        if (! (length > 1.0e-6f))
-            return;
-        // Always the same turning sense, so overlapping quads add up under non-zero winding.
-        const juce::Point<float> n (-d.y / length * half, d.x / length * half);
-        outline.startNewSubPath (a + n);
-        outline.lineTo (b + n);
-        outline.lineTo (b - n);
-        outline.lineTo (a - n);
-        outline.closeSubPath();
-    };
     const auto finish = [&]
     {
         if (count == 2)
-            addQuad (first, previous);
+            addSegmentQuad (first, previous, half);
         else if (count > 2)
             g.strokePath (piece, type);
         piece.clear();
@@ -321,6 +354,124 @@ void LAYER_WAVES::strokePieces (juce::Graphics& g)
         g.fillPath (outline);
 }
 
+void LAYER_WAVES::buildColumnSpans()
+{
+    span_lo.clearQuick();
+    span_hi.clearQuick();
+    if (points.isEmpty())
+        return;
+
+    span_first = (int) std::floor (points.getReference (0).x);
+    const int last = (int) std::floor (points.getLast().x);
+    const int count = juce::jmax (1, last - span_first + 1);
+    span_lo.insertMultiple (0, std::numeric_limits<float>::max(), count);
+    span_hi.insertMultiple (0, -std::numeric_limits<float>::max(), count);
+    float* lo = span_lo.getRawDataPointer();
+    float* hi = span_hi.getRawDataPointer();
+    const auto extend = [&] (int column, float y)
+    {
+        const int i = juce::jlimit (0, count - 1, column - span_first);
+        lo[i] = juce::jmin (lo[i], y);
+        hi[i] = juce::jmax (hi[i], y);
+    };
+
+    extend ((int) std::floor (points.getReference (0).x), points.getReference (0).y);
+    for (int k = 1; k < points.size(); ++k)
+    {
+        const auto a = points.getReference (k - 1);
+        const auto b = points.getReference (k);
+        const float dx = b.x - a.x;
+        if (! (dx > 0.0f))
+        {
+            // A vertical step lies in the column of its x.
+            extend ((int) std::floor (b.x), a.y);
+            extend ((int) std::floor (b.x), b.y);
+            continue;
+        }
+        // The segment's y range inside every pixel column it crosses.
+        const int p0 = (int) std::floor (a.x);
+        const int p1 = (int) std::ceil (b.x) - 1;
+        for (int p = p0; p <= p1; ++p)
+        {
+            const float xs = juce::jmax (a.x, (float) p);
+            const float xe = juce::jmin (b.x, (float) (p + 1));
+            extend (p, a.y + (xs - a.x) * (b.y - a.y) / dx);
+            extend (p, a.y + (xe - a.x) * (b.y - a.y) / dx);
+        }
+    }
+}
+
+void LAYER_WAVES::fillColumnSpans (juce::Graphics& g, float grow, bool toCentre, float centre, bool gradientFill)
+{
+    // Only the columns of the paint area; the clip would discard the rest anyway.
+    const int first = juce::jmax (span_first, paint_area.getX() - 1);
+    const int last = juce::jmin (span_first + span_lo.size() - 1, paint_area.getRight());
+    if (gradientFill)
+        outline.clear();
+    for (int p = first; p <= last; ++p)
+    {
+        float top = span_lo.getUnchecked (p - span_first);
+        float bottom = span_hi.getUnchecked (p - span_first);
+        if (top > bottom)
+            continue;
+        if (toCentre)
+        {
+            top = juce::jmin (top, centre);
+            bottom = juce::jmax (bottom, centre);
+        }
+        const juce::Rectangle<float> r ((float) p, top - grow, 1.0f, bottom - top + 2.0f * grow);
+        if (gradientFill)
+            outline.addRectangle (r);
+        else
+            g.fillRect (r);
+    }
+    if (gradientFill && ! outline.isEmpty())
+        g.fillPath (outline);
+}
+
+void LAYER_WAVES::fillStrokeAndFillSpans (juce::Graphics& g, juce::Colour strokeColour, juce::Colour fillColour,
+                                          float grow, float centre)
+{
+    const int first = juce::jmax (span_first, paint_area.getX() - 1);
+    const int last = juce::jmin (span_first + span_lo.size() - 1, paint_area.getRight());
+    const auto both = strokeColour.overlaidWith (fillColour);
+    const auto part = [&g] (int p, float from, float to)
+    {
+        if (to > from)
+            g.fillRect (juce::Rectangle<float> ((float) p, from, 1.0f, to - from));
+    };
+
+    // One pass per colour, each pixel once: S the stroke span, F the fill span (to the
+    // centre line); S outside F in the stroke colour, both in the mixed one, F outside S in the fill.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        g.setColour (pass == 0 ? strokeColour : (pass == 1 ? both : fillColour));
+        for (int p = first; p <= last; ++p)
+        {
+            const float lo = span_lo.getUnchecked (p - span_first);
+            const float hi = span_hi.getUnchecked (p - span_first);
+            if (lo > hi)
+                continue;
+            const float s0 = lo - grow, s1 = hi + grow;
+            const float f0 = juce::jmin (lo, centre), f1 = juce::jmax (hi, centre);
+            if (pass == 0)
+            {
+                part (p, s0, juce::jmin (s1, f0));
+                part (p, juce::jmax (s0, f1), s1);
+            }
+            else if (pass == 1)
+            {
+                part (p, juce::jmax (s0, f0), juce::jmin (s1, f1));
+            }
+            else
+            {
+                part (p, f0, juce::jmin (f1, s0));
+                part (p, juce::jmax (f0, s1), f1);
+            }
+        }
+    }
+}
+
 void LAYER_WAVES::renderTraceReduced (juce::Graphics& g, const float* trace)
 {
     if (trace == nullptr || width <= 0 || ! (zoom_span > 0.0) || ! (sweep_samples > 0.0))
@@ -341,25 +492,25 @@ void LAYER_WAVES::renderTraceReduced (juce::Graphics& g, const float* trace)
         points.add ({ (float) x, c + k * drawable (trace[traceIndex (origin + x * B)]) });
 
     g.setColour (juce::Colour (stroke_colour));
+    if (B >= 1.0)
+    {
+        buildColumnSpans();
+        if (stroke != 0)
+            fillColumnSpans (g, stroke_width * 0.5f, false, c, false);
+        if (fill != 0)
+        {
+            g.setColour (juce::Colour (fill_colour));
+            fillColumnSpans (g, 0.0f, true, c, false);
+        }
+        return;
+    }
     if (stroke != 0)
     {
         // Every segment on its own.
         const float half = stroke_width * 0.5f;
         outline.clear();
         for (int i = 1; i < points.size(); ++i)
-        {
-            const auto a = points.getReference (i - 1), b = points.getReference (i);
-            const auto d = b - a;
-            const float length = std::sqrt (d.x * d.x + d.y * d.y);
-            if (! (length > 1.0e-6f))
-                continue;
-            const juce::Point<float> n (-d.y / length * half, d.x / length * half);
-            outline.startNewSubPath (a + n);
-            outline.lineTo (b + n);
-            outline.lineTo (b - n);
-            outline.lineTo (a - n);
-            outline.closeSubPath();
-        }
+            addSegmentQuad (points.getReference (i - 1), points.getReference (i), half);
         if (! outline.isEmpty())
             g.fillPath (outline);
     }

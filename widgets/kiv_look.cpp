@@ -72,7 +72,11 @@ TKIV_LOOK::~TKIV_LOOK() = default;
 void TKIV_LOOK::acquireDefault()
 {
     if (default_users++ == 0 || &juce::LookAndFeel::getDefaultLookAndFeel() != this)
+    {
         juce::Desktop::getInstance().setDefaultLookAndFeel (this);
+        // Typefaces found before went through another look-and-feel's mapping of "arial".
+        juce::Typeface::clearTypefaceCache();
+    }
 }
 
 void TKIV_LOOK::releaseDefault()

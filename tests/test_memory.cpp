@@ -1,0 +1,33 @@
+// Resident memory of a process holding one instance: the ~260 MB trace area and the
+// analysers' largest buffers stay untouched until written, so a fresh store costs little.
+#include <gtest/gtest.h>
+
+#include "engine/processor.h"
+#include "tests/fixture.h"
+
+#include <fstream>
+#include <string>
+
+namespace
+{
+    long residentKiB()
+    {
+        std::ifstream status ("/proc/self/status");
+        std::string line;
+        while (std::getline (status, line))
+            if (line.rfind ("VmRSS:", 0) == 0)
+                return std::stol (line.substr (6));
+        return -1;
+    }
+}
+
+TEST (ProcessorMemory, OneInstanceBeforeAudioStaysSmall)
+{
+    auto home = redirectHome (false, false);
+    TrelvikAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    const long kib = residentKiB();
+    std::printf ("resident memory with one instance, before audio: %.1f MB\n", kib / 1024.0);
+    ASSERT_GT (kib, 0);
+    EXPECT_LT (kib, 100 * 1024);
+}
