@@ -58,12 +58,13 @@ sanitize: setup
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
 
-# Long fuzz runs with clang's libFuzzer (ASan + UBSan).
+# Long fuzz runs with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
 fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_state
-	mkdir -p build-fuzz/corpus && cp -n tests/fuzz/corpus/* build-fuzz/corpus/ 2>/dev/null || true
-	build-fuzz/tests/fuzz/fuzz_state -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_FUZZ=ON -DTRELVIK_SANITIZE=address
+	cmake --build build-fuzz -j $(JOBS) --target trelvik_fuzz_state
+	mkdir -p build-fuzz/fuzz_long_corpus
+	build-fuzz/tests/fuzz/trelvik_fuzz_state -max_total_time=$(FUZZ_SECONDS) -max_len=13200 -timeout=30 \
+	  -detect_leaks=0 -print_final_stats=1 build-fuzz/fuzz_long_corpus tests/fuzz/corpus
 
 clean:
 	rm -rf $(BUILD)

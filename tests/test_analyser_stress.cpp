@@ -26,8 +26,10 @@ void audioLoop (TSOUND_STORE& s, std::atomic<bool>& stop, std::atomic<int>& fram
         THANDOVER_USE use (fft_handover);
         if (! use.granted())
         {
+            // A real audio thread comes back a block later; spinning here would keep
+            // `users` from ever reading 0 for the rebuilding thread.
             skipped.fetch_add (1);
-            std::this_thread::yield();
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
             continue;
         }
         for (int i = 0; i < 256; ++i, ++index)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -40,24 +41,54 @@ TEST (Spectrogram, RowTableRunsGeometricallyFromTheTopBin)
 
 TEST (Spectrogram, ColourMapsAtTheirEnds)
 {
-    struct Case { int type; juce::Colour first; juce::Colour last; };
-    const Case cases[] = {
-        { 0, juce::Colour::fromHSL (0.6f, 1.0f, 0.0f, 1.0f), juce::Colour::fromHSL (0.3f, 1.0f, 0.75f, 1.0f) },
-        { 1, juce::Colour::fromHSV (0.8f, 1.0f, 0.0f, 1.0f), juce::Colour::fromHSV (0.05f, 1.0f, 1.0f, 1.0f) },
-        { 2, juce::Colour::fromHSL (0.65f, 1.0f, 0.0f, 1.0f), juce::Colour::fromHSL (0.3f, 1.0f, 0.75f, 1.0f) },
-        { 3, juce::Colour::fromHSL (0.7f, 1.0f, 0.0f, 1.0f), juce::Colour::fromHSL (1.0f, 1.0f, 0.75f, 1.0f) },
-        { 4, juce::Colour::fromHSL (0.45f, 1.0f, 0.0f, 1.0f), juce::Colour::fromHSL (0.3f, 1.0f, 0.75f, 1.0f) },
-        { 5, juce::Colours::black, juce::Colours::white },
-        { 17, juce::Colour::fromHSL (0.6f, 1.0f, 0.0f, 1.0f), juce::Colour::fromHSL (0.3f, 1.0f, 0.75f, 1.0f) },
-    };
+    // Each map's formula at a = 0 and a = 1, as the stop colours are made.
+    auto heat = [] (float a) { const float h = juce::jlimit (0.6f, 1.3f, 0.6f + 0.7f * a); return juce::Colour::fromHSL (h - std::floor (h), 1.0f, 0.75f * a, 1.0f); };
+    auto hueMax = [] (float a) { return juce::Colour::fromHSV (juce::jlimit (0.05f, 0.8f, 0.8f - 0.75f * a), 1.0f, a, 1.0f); };
+    auto ocean = [] (float a) { return juce::Colour::fromHSL (juce::jlimit (0.3f, 0.65f, 0.65f - 0.35f * a), 1.0f, 0.75f * a, 1.0f); };
+    auto pinky = [] (float a) { return juce::Colour::fromHSL (juce::jlimit (0.7f, 1.0f, 0.7f + 0.3f * a), 1.0f, 0.75f * a, 1.0f); };
+    auto matrix = [] (float a) { return juce::Colour::fromHSL (juce::jlimit (0.3f, 0.45f, 0.45f - 0.15f * a), 1.0f, 0.75f * a, 1.0f); };
+    auto grey = [] (float a) { return juce::Colour::fromHSV (0.0f, 0.0f, a, 1.0f); };
+
+    struct Case { int type; std::function<juce::Colour (float)> stop; };
+    const Case cases[] = { { 0, heat }, { 1, hueMax }, { 2, ocean }, { 3, pinky }, { 4, matrix }, { 5, grey }, { 17, heat }, { -1, heat } };
     for (const auto& c : cases)
     {
         buildSpectroColorMap (c.type);
         EXPECT_EQ (spectro_gradient.getNumColours(), SPECTRO_STOPS) << c.type;
-        EXPECT_EQ (spectroMapColour (0.0f), c.first.getARGB()) << c.type;
-        EXPECT_EQ (spectroMapColour (1.0f), c.last.getARGB()) << c.type;
-        EXPECT_EQ (spectroMapColour (-3.0f), c.first.getARGB()) << c.type;
-        EXPECT_EQ (spectroMapColour (std::nanf ("")), c.first.getARGB()) << c.type;
+        EXPECT_EQ (spectroMapColour (0.0f), c.stop (0.0f).getARGB()) << c.type;
+        EXPECT_EQ (spectroMapColour (1.0f), c.stop (1.0f).getARGB()) << c.type;
+        EXPECT_EQ (spectroMapColour (5.0f), c.stop (1.0f).getARGB()) << c.type;
+        EXPECT_EQ (spectroMapColour (-3.0f), c.stop (0.0f).getARGB()) << c.type;
+        EXPECT_EQ (spectroMapColour (std::nanf ("")), c.stop (0.0f).getARGB()) << c.type;
+        for (int i = 0; i < SPECTRO_STOPS; ++i)
+            ASSERT_EQ (spectro_stop_argb[i], c.stop ((float) i / 63.0f).getARGB()) << c.type << " " << i;
+    }
+    // "heat" runs from blue through magenta and red round to green, "greyscale" black to white.
+    EXPECT_EQ (juce::Colour (spectroMapColour (1.0f)).getHue(), juce::Colour::fromHSL (0.3f, 1.0f, 0.75f, 1.0f).getHue());
+    EXPECT_EQ (spectroMapColour (0.0f), 0xff000000u);
+}
+
+TEST (Spectrogram, MapColourIsTheGradientWalk)
+{
+    // The writer's lookup against the plain walk down the stops with interpolatedWith.
+    for (const int type : { 0, 3, 5 })
+    {
+        buildSpectroColorMap (type);
+        for (int i = 1; i <= 2000; ++i)
+        {
+            const float v = (float) i / 2000.0f;
+            int k = spectro_gradient.getNumColours() - 1;
+            while (k > 0 && spectro_gradient.getColourPosition (k) > v)
+                --k;
+            juce::Colour expected = spectro_gradient.getColour (k);
+            if (k < spectro_gradient.getNumColours() - 1)
+            {
+                const auto from = (float) spectro_gradient.getColourPosition (k);
+                const auto to = (float) spectro_gradient.getColourPosition (k + 1);
+                expected = expected.interpolatedWith (spectro_gradient.getColour (k + 1), (v - from) / (to - from));
+            }
+            ASSERT_EQ (spectroMapColour (v), expected.getARGB()) << type << " " << v;
+        }
     }
 }
 
@@ -97,10 +128,14 @@ TEST (Spectrogram, ImageViewsShareTheBacking)
     EXPECT_EQ (rig->images[1].getWidth(), 16);
     EXPECT_EQ (rig->images[3].getHeight(), 512);
     EXPECT_EQ (rig->pixels.width, 16);
-    EXPECT_EQ (rig->pixels.stride, SPECTRO_MAX_FRAMES);
 
+    // View [1] is the backing's top-left corner, line for line (lines are padded past 2048).
     const juce::Image::BitmapData backing (rig->images[0], juce::Image::BitmapData::readOnly);
+    EXPECT_EQ (rig->images[0].getWidth(), SPECTRO_MAX_FRAMES);
+    EXPECT_EQ (rig->images[0].getHeight(), SPECTRO_MAX_ROWS);
     EXPECT_EQ ((void*) rig->pixels.image, (void*) backing.data);
+    EXPECT_EQ (rig->pixels.stride * 4, backing.lineStride);
+    EXPECT_GT (rig->pixels.stride, SPECTRO_MAX_FRAMES);
 
     rig->pixels.image[3 * rig->pixels.stride + 5] = 0x80ff0000u;
     EXPECT_TRUE (rig->resizeImages (40, 1024));
@@ -149,7 +184,15 @@ TEST (Spectrogram, AlphaFollowsTheLevelInDb)
     TANALYSER_RIG rig;
     showSpectrogram (rig);
     rig->column = 7;
-    rig.feedSine (binHz (300));
+    // A sine on the bin that a row of the table reads nearly exactly.
+    int row = 100;
+    for (int y = 100; y < 400; ++y)
+    {
+        const float f = spectro_row_table[y];
+        if (std::abs (f - std::round (f)) < std::abs (spectro_row_table[row] - std::round (spectro_row_table[row])))
+            row = y;
+    }
+    rig.feedSine (binHz (std::round (spectro_row_table[row])));
     rig.frame();
 
     float highest = 0.0f;
@@ -160,7 +203,9 @@ TEST (Spectrogram, AlphaFollowsTheLevelInDb)
         const double exact = level > 0 ? juce::jlimit (0.0, 255.0, std::round ((20.0 * std::log10 (level) + 100.0) / 100.0 * 255.0)) : 0.0;
         ASSERT_NEAR ((double) alphaOf (pixelAt (rig->pixels, 7, y)), exact, 1.0) << y;
     }
-    EXPECT_NEAR (highest, 0.5f, 0.05f);   // 2m/N of a full-scale sine with Hann
+    EXPECT_NEAR (highest, 0.5f, 0.02f);   // 2m/N of a full-scale sine with Hann
+    EXPECT_NEAR (rig->column_levels[row], 0.5f, 0.02f);
+    EXPECT_NEAR ((double) alphaOf (pixelAt (rig->pixels, 7, row)), 240.0, 1.0);   // -6 dB
     EXPECT_EQ (alphaOf (pixelAt (rig->pixels, 6, 0)), 0u);
 }
 
@@ -211,11 +256,16 @@ TEST (Spectrogram, ScrollWritesAtTheRightEdgeOtherwiseAtTheColumn)
 
         if (c.written == 15)
         {
+            // The next column pushes this one a pixel left.
             rig.feedSilence();
             rig.frame();
-            EXPECT_GT (alphaOf (pixelAt (rig->pixels, 14, 100)) + alphaOf (pixelAt (rig->pixels, 14, 200)), 0u);
+            uint32_t moved = 0;
             for (int y = 0; y < 512; ++y)
+            {
+                moved += alphaOf (pixelAt (rig->pixels, 14, y));
                 ASSERT_EQ (alphaOf (pixelAt (rig->pixels, 15, y)), 0u);
+            }
+            EXPECT_EQ (moved, alphas[15]);
         }
     }
 }

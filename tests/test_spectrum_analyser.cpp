@@ -28,7 +28,8 @@ TEST (Analyser, FullScaleSineOnABinReadsMinus6dB)
         EXPECT_NEAR (TANALYSER_RIG::levelDb (rig->average[0][c.bin]), -6.0206, db_tolerance)
             << "window " << c.window << " bin " << c.bin;
         EXPECT_EQ (argMax (rig->average[0], 1, fft_half_size), c.bin);
-        EXPECT_NEAR (rig->spectrum[0][c.bin], fft_size / (c.window == 2 ? 4.0 : 2.0), 0.01);
+        // N/4 for Hann (N/2 - 1/2 of it: the window is symmetric), N/2 rectangular
+        EXPECT_NEAR (rig->spectrum[0][c.bin], fft_size / (c.window == 2 ? 4.0 : 2.0), 0.3);
     }
 }
 
@@ -114,13 +115,14 @@ TEST (Analyser, EnhanceBassAtOrder15FillsTheLargestLayout)
     rig->clear();
     fft_use_tilt = 0;
     fft_enhance_bass = 1;
+    rig->average[0][16895] = 0.5f;   // the last entry: full-rate bin 16383
     for (int s = 0; s < 2; ++s)
     {
         rig.feedSine (binHz (16000), 1.0, fft_size);
         rig.frame (false, true);
     }
     EXPECT_EQ (argMax (rig->average[0], 512, 16896), 16000 + 512);
-    EXPECT_GT (rig->average[0][16895], 0.0f);
+    EXPECT_NEAR (rig->average[0][16895], 0.5f * 0.92f * 0.92f, 1e-6);   // reached, decaying from 0.5
 }
 
 TEST (Analyser, AverageAndPeakDecayPerFrame)
