@@ -3,6 +3,8 @@
 // Counters: "core_fraction" = time per host block / the block's duration on one core.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_fixture.h"
+
 #include "engine/processor.h"
 
 #include <chrono>
@@ -80,13 +82,7 @@ namespace
 
     TBENCH_RIG& rig()
     {
-        // The user's own default files must not change what is measured.
-        static const bool homeMoved = [] {
-            auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("trelvik_bench_home");
-            home.createDirectory();
-            return ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1) == 0;
-        }();
-        juce::ignoreUnused (homeMoved);
+        moveHomeForBench();
         static TBENCH_RIG instance;
         return instance;
     }

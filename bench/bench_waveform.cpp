@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_fixture.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -90,12 +92,7 @@ namespace
 
     TWAVE_BENCH& bench()
     {
-        static const bool homeMoved = [] {
-            auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("trelvik_bench_home");
-            home.createDirectory();
-            return ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1) == 0;
-        }();
-        juce::ignoreUnused (homeMoved);
+        moveHomeForBench();
         // Lives until the process ends: shutting the framework down among the other statics
         // at exit would free what they still hold.
         static TWAVE_BENCH& instance = *[] { juce::initialiseJuce_GUI(); return new TWAVE_BENCH(); }();

@@ -3,7 +3,7 @@
 #include "engine/default_files.h"
 #include "engine/data_manager.h"
 #include "engine/sound_store.h"
-#include "tests/fixtures.h"
+#include "tests/plugin_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // kept as build/editor_screenshot.png.
 #include "engine/sound_store.h"
 #include "tests/editor_fixture.h"
-#include "tests/fixtures.h"
+#include "tests/plugin_fixture.h"
 #include "tools/host_screenshot.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // state block with its legacy and wrong-sized restores.
 #include "engine/preset.h"
 #include "tests/editor_fixture.h"
-#include "tests/fixtures.h"
+#include "tests/plugin_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The processor on its own: position claims, the instance beyond the 128th, host values
 // that are no rate or block size, the state calls and the host's track properties.
-#include "tests/fixtures.h"
+#include "tests/plugin_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -39,7 +39,8 @@ public:
     // The format's name as the reports print it: "VST3" or "VST 2".
     virtual juce::String formatName() const = 0;
 
-    // Starts processing at this rate and largest block. False when the plug-in refused.
+    // Starts processing at this rate and largest block. False, doing nothing, for
+    // values that are no rate or no block size.
     virtual bool prepare (double sampleRate, int maximumBlockSize) = 0;
     virtual void release() = 0;
 
@@ -71,7 +72,8 @@ public:
     virtual std::optional<bool> supportsLayout (const juce::AudioChannelSet& input,
                                                 const juce::AudioChannelSet& output) = 0;
 
-    // The editor in a window of the host's. open is false when there is none or it failed.
+    // The editor in a window of the host's; openEditor is false when there is none or it
+    // failed. Needs an X display (see tolerateDisplayErrors in host_editor_window.h).
     virtual bool openEditor() = 0;
     virtual void closeEditor() = 0;
     virtual bool isEditorOpen() const = 0;

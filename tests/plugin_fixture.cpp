@@ -1,4 +1,4 @@
-#include "tests/fixtures.h"
+#include "tests/plugin_fixture.h"
 
 #include <filesystem>
 
