@@ -107,6 +107,7 @@ private:
     void drawExtraDbLines (juce::Graphics& g);
     void drawTimeGrid (juce::Graphics& g);
     void strokePieces (juce::Graphics& g);
+    void fillToCentre (juce::Graphics& g, float x0, float x1, float c);
     void addSegmentQuad (juce::Point<float> a, juce::Point<float> b, float half);
     // Dense traces (a sample or more per pixel): every segment of the outline is at most one
     // pixel wide, so each pixel column is drawn as the vertical span the outline covers in it.

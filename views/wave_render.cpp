@@ -276,17 +276,24 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
     // 13. Fill, closed along the lane's centre line.
     if (fill != 0)
     {
-        path.clear();
-        path.startNewSubPath (points.getReference (0));
-        for (int i = 1; i < points.size(); ++i)
-            path.lineTo (points.getReference (i));
-        path.lineTo ((float) x1, c);
-        path.lineTo ((float) x0, c);
-        path.closeSubPath();
         if (! useGradient)
             g.setColour (juce::Colour (fill_colour));
-        g.fillPath (path);
+        fillToCentre (g, (float) x0, (float) x1, c);
     }
+}
+
+// Fills the outline in `points`, closed along the centre line c from x1 back to x0,
+// with the colour or gradient already set on g.
+void LAYER_WAVES::fillToCentre (juce::Graphics& g, float x0, float x1, float c)
+{
+    path.clear();
+    path.startNewSubPath (points.getReference (0));
+    for (int i = 1; i < points.size(); ++i)
+        path.lineTo (points.getReference (i));
+    path.lineTo (x1, c);
+    path.lineTo (x0, c);
+    path.closeSubPath();
+    g.fillPath (path);
 }
 
 void LAYER_WAVES::addSegmentQuad (juce::Point<float> a, juce::Point<float> b, float half)
@@ -516,15 +523,8 @@ void LAYER_WAVES::renderTraceReduced (juce::Graphics& g, const float* trace)
     }
     if (fill != 0)
     {
-        path.clear();
-        path.startNewSubPath (points.getReference (0));
-        for (int i = 1; i < points.size(); ++i)
-            path.lineTo (points.getReference (i));
-        path.lineTo ((float) x1, c);
-        path.lineTo ((float) x0, c);
-        path.closeSubPath();
         g.setColour (juce::Colour (fill_colour));
-        g.fillPath (path);
+        fillToCentre (g, (float) x0, (float) x1, c);
     }
 }
 
