@@ -297,11 +297,16 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
     }
 
+    // The analysers' rings and buffers are rebuilt by the message thread behind fft_handover;
+    // while a rebuild is under way this block feeds no analyser (it never waits).
+    THANDOVER_USE analysers (fft_handover);
+    const bool analysersFree = analysers.granted();
+
     // 12. Per-block values.
     const int p = target % GROUP_SIZE;
     const int block = 1 + p;
     auto& slot = s.slots[target];
-    const bool feed = (s.host_playing || s.keep_monitoring) && s.fft.show_fft && slot.enabled;
+    const bool feed = analysersFree && (s.host_playing || s.keep_monitoring) && s.fft.show_fft && slot.enabled;
     const int channelMode = juce::jlimit (0, 5, s.channel_mode);
     const bool stereo = channelMode >= 4;
     const int single = channelMode < 4 ? channelMode : 2;
@@ -414,7 +419,8 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             for (int c = 0; c < TRACE_CHANNELS; ++c)
                 traces[0][c][g] = sum[c];
 
-            feedAnalyser (sumAnalyser, traces, 0, g, stereo, single, channelMode);
+            if (analysersFree)
+                feedAnalyser (sumAnalyser, traces, 0, g, stereo, single, channelMode);
 
             followPeak (s.dsp.peak_sum, sum[2], g);
             if (s.show_true_peaks)
@@ -423,7 +429,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             sumAnalyser.trace_index = g;
             sumAnalyser.column = g / frameLength;
 
-            if (g % frameLength == 0 && running && sumFrames)
+            if (g % frameLength == 0 && running && sumFrames && analysersFree)
             {
                 if (sumAnalyser.draw_flags[0].load() && ! s.frozen)
                     sumAnalyser.runFrame (stereo, autoHz, -1.0f);

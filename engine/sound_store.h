@@ -176,7 +176,7 @@ struct TSOUND_STORE
     void setTrackColour (int id, int32_t colour);
     void setTempo (double bpm, bool force, bool roundToSamples);  // also audio thread
     void setPaintMode (int mode);
-    void resizeSpectrograms (int frameLength);                    // spectrogram.cpp
+    void resizeSpectrograms (int yResExponent);                   // analyser_store.cpp; -1: keep the rows
 
     // Helpers that name what several operations share.
     int currentGroup() const noexcept { return groups.current_group; }

@@ -51,10 +51,7 @@ inline uint32_t mapColour (float v) noexcept
     blend.unpremultiply();
     return blend.getInARGBMaskOrder();
 }
-}
 
-namespace
-{
 // The colour map is built here and then copied over the one that is read.
 juce::ColourGradient& buildGradient()
 {

@@ -4,7 +4,9 @@
 // automatic frequency search and a spectrogram column. The views draw the curves on the
 // message thread. Reconfiguration (order, window, tilt, low end, rows, colour map) and
 // clears run on the message thread inside a THANDOVER_REBUILD on fft_handover; a frame
-// that finds a rebuild under way is skipped (docs/threads.md).
+// that finds a rebuild under way is skipped (docs/threads.md). The audio side writes
+// input_ring and ring_write inside a THANDOVER_USE on fft_handover as well, so a clear
+// never meets a write.
 #pragma once
 
 #include <juce_dsp/juce_dsp.h>
@@ -44,7 +46,7 @@ struct TSpectrum
     uint32_t column_pixels[SPECTRO_MAX_ROWS];      // scratch of the column writer
     double zoom_fraction = 0.0625;
     double zoom_length_factor = 1.03125;
-    float fft_buffer[2][FFT_BUFFER_LENGTH];        // frame, then its magnitudes
+    float fft_buffer[2][FFT_BUFFER_LENGTH];        // windowed frame, then its transform (full-rate magnitudes with Enhance Bass)
     float decimated_buffer[2][FFT_BUFFER_LENGTH];  // half-rate frame of Enhance Bass
     juce::dsp::FFT fft { FFT_ORDER_DEFAULT };
     float average[2][FFT_LEVEL_ENTRIES_MAX];       // 0 at "Min dB", 1 at "Max dB"

@@ -14,6 +14,33 @@
 
 namespace
 {
+// One block of 256 samples into two positions and the sum, with their frames.
+void runBlock (TSOUND_STORE& s, juce::Random& random, int& index, int frameLength, std::atomic<int>& frames)
+{
+    for (int i = 0; i < 256; ++i, ++index)
+    {
+        const float x = random.nextFloat() * 2.0f - 1.0f;
+        for (auto* analyser : { &s.fft.analysers[0], &s.fft.analysers[1], &s.fft.sum_analyser })
+        {
+            const int write = positiveModulo (analyser->ring_write, fft_size);
+            analyser->input_ring[0][write] = x;
+            analyser->input_ring[1][write] = -x;
+            analyser->ring_write = (write + 1) % fft_size;
+            analyser->column = (index % 16384) / frameLength;
+        }
+        if (index % frameLength == 0)
+        {
+            s.fft.analysers[0].runFrame (false, true, 0.5f);
+            s.fft.analysers[1].runFrame (true, false, -1.0f);
+            s.fft.sum_analyser.runFrame (false, false, -1.0f);
+            s.spectro_merge.mergeColumn();
+            if (index % (frameLength * 64) == 0)
+                requestSpectrogramResize (s);   // a tempo change
+            frames.fetch_add (1);
+        }
+    }
+}
+
 // The audio side as the block capture drives it: ring writes under a use of the
 // hand-over, a frame every frame_length samples, the column index, the merge.
 void audioLoop (TSOUND_STORE& s, std::atomic<bool>& stop, std::atomic<int>& frames, std::atomic<int>& skipped)
@@ -23,36 +50,18 @@ void audioLoop (TSOUND_STORE& s, std::atomic<bool>& stop, std::atomic<int>& fram
     int index = 0;
     while (! stop.load())
     {
-        THANDOVER_USE use (fft_handover);
-        if (! use.granted())
+        bool granted;
         {
-            // A real audio thread comes back a block later; spinning here would keep
-            // `users` from ever reading 0 for the rebuilding thread.
+            THANDOVER_USE use (fft_handover);
+            granted = use.granted();
+            if (granted)
+                runBlock (s, random, index, frameLength, frames);
+        }
+        if (! granted)
+        {
+            // A real audio thread comes back a block later, outside its use of the hand-over.
             skipped.fetch_add (1);
             std::this_thread::sleep_for (std::chrono::microseconds (50));
-            continue;
-        }
-        for (int i = 0; i < 256; ++i, ++index)
-        {
-            const float x = random.nextFloat() * 2.0f - 1.0f;
-            for (auto* analyser : { &s.fft.analysers[0], &s.fft.analysers[1], &s.fft.sum_analyser })
-            {
-                const int write = positiveModulo (analyser->ring_write, fft_size);
-                analyser->input_ring[0][write] = x;
-                analyser->input_ring[1][write] = -x;
-                analyser->ring_write = (write + 1) % fft_size;
-                analyser->column = (index % 16384) / frameLength;
-            }
-            if (index % frameLength == 0)
-            {
-                s.fft.analysers[0].runFrame (false, true, 0.5f);
-                s.fft.analysers[1].runFrame (true, false, -1.0f);
-                s.fft.sum_analyser.runFrame (false, false, -1.0f);
-                s.spectro_merge.mergeColumn();
-                if (index % (frameLength * 64) == 0)
-                    requestSpectrogramResize (s);   // a tempo change
-                frames.fetch_add (1);
-            }
         }
     }
 }

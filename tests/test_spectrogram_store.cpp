@@ -199,6 +199,10 @@ TEST_F (SpectrogramStore, MarkSpectraToDrawFollowsTheView)
 // spectrogram shown at the default settings, after 10 s of audio through runFrame.
 TEST_F (SpectrogramStore, MemoryOfOneInstanceAfterTenSeconds)
 {
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory counts in the resident size";
+   #endif
+    const auto before = (double) residentKilobytes() / 1024.0;   // the store and the framework
     use (0);
     s.fft.show_fft = 1;
     s.fft.spectro.show = 1;
@@ -229,7 +233,8 @@ TEST_F (SpectrogramStore, MemoryOfOneInstanceAfterTenSeconds)
     }
 
     const auto megabytes = (double) residentKilobytes() / 1024.0;
-    std::cout << "VmRSS after 10 s through one instance's analysers: " << megabytes << " MB\n";
+    std::cout << "VmRSS after 10 s through one instance's analysers: " << megabytes << " MB (" << before
+              << " MB before the analysers ran)\n";
     RecordProperty ("vm_rss_mb", (int) std::lround (megabytes));
     EXPECT_GT (megabytes, 1.0);
     EXPECT_LT (megabytes, 150.0);

@@ -6,6 +6,7 @@
 #include "engine/sound_store.h"
 #include "views/colour_blend.h"
 #include "views/kiv_kh.h"
+#include "views/wave_pixels.h"
 #include "views/zoom_horizontal.h"
 
 #include <cmath>
@@ -40,6 +41,8 @@ LAYER_WAVES::LAYER_WAVES()
     outline.preallocateSpace (23058);
     span_lo.ensureStorageAllocated (4096);
     span_hi.ensureStorageAllocated (4096);
+    column_top.ensureStorageAllocated (4096);
+    column_bottom.ensureStorageAllocated (4096);
 
     const float levels[5] = { -3.0f, -6.0f, -9.0f, -12.0f, -18.0f };
     for (int i = 0; i < 5; ++i)
@@ -182,6 +185,12 @@ void LAYER_WAVES::paintWaves (juce::Graphics& g)
     // 6. The enabled sounds of the group, one over the other.
     if (view.is_layers != 0 && ! layersAsSum)
     {
+        // Dense traces draw only column spans and lines: they are queued and written at the
+        // end, so what a later layer covers is not drawn first.
+        const bool spansOnly = store->use_gradient == 0 && width > 0 && zoom_span * sweep_samples / width >= 1.0;
+        WAVE_PIXELS pixels (g, paint_area, direct_pixels != 0);
+        if (spansOnly && pixels.queueInto (span_queue))
+            batch = &pixels;
         for (int p = 0; p < GROUP_SIZE; ++p)
         {
             const int id = group * GROUP_SIZE + p;
@@ -190,6 +199,8 @@ void LAYER_WAVES::paintWaves (juce::Graphics& g)
             position = p;
             drawSource (g, 1 + p, p, skin.stroke[id], skin.fill[id], 0, layer_height, view.scale, false);
         }
+        batch = nullptr;
+        pixels.flush();
     }
 
     // 7. The enabled sounds in lanes, the sum on top when "sum+stack" is on.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "views/db_line.h"
+#include "views/wave_pixels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,6 +95,9 @@ public:
     uint8_t interpolated = 0;
     juce::Rectangle<int> dot { 0, 0, 2, 3 };
     TDB_LINE db_lines[5];
+    // Column spans written straight into a software image's pixels; 0 sends them through
+    // the Graphics context (the two are compared by the tests).
+    uint8_t direct_pixels = 1;
 
     // The flattened outline of the trace drawn last, in layer pixels (for checks and tools).
     const juce::Array<juce::Point<float>>& outlinePoints() const noexcept { return points; }
@@ -112,7 +116,8 @@ private:
     // Dense traces (a sample or more per pixel): every segment of the outline is at most one
     // pixel wide, so each pixel column is drawn as the vertical span the outline covers in it.
     void buildColumnSpans();
-    void fillColumnSpans (juce::Graphics& g, float grow, bool toCentre, float centre, bool gradientFill);
+    // Spans in a plain colour go straight into the pixels of a software image (views/wave_pixels.h).
+    void fillColumnSpans (juce::Graphics& g, juce::Colour colour, float grow, bool toCentre, float centre, bool gradientFill);
     void fillStrokeAndFillSpans (juce::Graphics& g, juce::Colour strokeColour, juce::Colour fillColour, float grow, float centre);
     uint32_t gradientColour (float crossingPeriod, float volume) const;
 
@@ -122,6 +127,9 @@ private:
     juce::Path outline;
     int span_first = 0;                 // pixel column of span_lo[0]
     juce::Array<float> span_lo, span_hi;
+    juce::Array<float> column_top, column_bottom;   // one part of the spans, handed to WAVE_PIXELS
+    TWAVE_QUEUE span_queue;             // the layers view's queued spans (storage kept)
+    WAVE_PIXELS* batch = nullptr;       // set while the layers' spans are queued
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LAYER_WAVES)
 };

@@ -6,9 +6,11 @@
 #include "engine/interpolation.h"
 #include "engine/numeric_helpers.h"
 #include "engine/sound_store.h"
+#include "views/wave_pixels.h"
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -72,9 +74,18 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
     // 3. Full-scale lines.
     const float c = (float) (lane_top + lane_bottom) * 0.5f;
     const int h = (int) ((float) (lane_bottom - lane_top) * 0.5f * scale);
-    g.setColour (juce::Colour (zero_line_colour));
-    g.fillRect (0, (int) (c - (float) h), width, 1);
-    g.fillRect (0, (int) ((float) h + c), width, 1);
+    if (batch != nullptr)
+    {
+        batch->setColour (juce::Colour (zero_line_colour));
+        batch->fillRect ({ 0, (int) (c - (float) h), width, 1 });
+        batch->fillRect ({ 0, (int) ((float) h + c), width, 1 });
+    }
+    else
+    {
+        g.setColour (juce::Colour (zero_line_colour));
+        g.fillRect (0, (int) (c - (float) h), width, 1);
+        g.fillRect (0, (int) ((float) h + c), width, 1);
+    }
 
     if (x1 <= x0)
         return;
@@ -259,12 +270,12 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
             return;
         }
         if (stroke != 0)
-            fillColumnSpans (g, stroke_width * 0.5f, false, c, useGradient);
+            fillColumnSpans (g, colour, stroke_width * 0.5f, false, c, useGradient);
         if (fill != 0)
         {
             if (! useGradient)
                 g.setColour (juce::Colour (fill_colour));
-            fillColumnSpans (g, 0.0f, true, c, useGradient);
+            fillColumnSpans (g, juce::Colour (fill_colour), 0.0f, true, c, useGradient);
         }
         return;
     }
@@ -408,32 +419,53 @@ void LAYER_WAVES::buildColumnSpans()
     }
 }
 
-void LAYER_WAVES::fillColumnSpans (juce::Graphics& g, float grow, bool toCentre, float centre, bool gradientFill)
+void LAYER_WAVES::fillColumnSpans (juce::Graphics& g, juce::Colour colour, float grow, bool toCentre, float centre, bool gradientFill)
 {
     // Only the columns of the paint area; the clip would discard the rest anyway.
     const int first = juce::jmax (span_first, paint_area.getX() - 1);
     const int last = juce::jmin (span_first + span_lo.size() - 1, paint_area.getRight());
-    if (gradientFill)
-        outline.clear();
+    const int count = last - first + 1;
+    if (count <= 0)
+        return;
+
+    // One span per column: the outline's span grown by the stroke, or stretched to the
+    // centre line; an empty column stays empty (top = bottom).
+    column_top.resize (count);
+    column_bottom.resize (count);
+    float* tops = column_top.getRawDataPointer();
+    float* bottoms = column_bottom.getRawDataPointer();
     for (int p = first; p <= last; ++p)
     {
         float top = span_lo.getUnchecked (p - span_first);
         float bottom = span_hi.getUnchecked (p - span_first);
         if (top > bottom)
+        {
+            tops[p - first] = bottoms[p - first] = 0.0f;
             continue;
+        }
         if (toCentre)
         {
             top = juce::jmin (top, centre);
             bottom = juce::jmax (bottom, centre);
         }
-        const juce::Rectangle<float> r ((float) p, top - grow, 1.0f, bottom - top + 2.0f * grow);
-        if (gradientFill)
-            outline.addRectangle (r);
-        else
-            g.fillRect (r);
+        tops[p - first] = top - grow;
+        bottoms[p - first] = bottom + grow;
     }
-    if (gradientFill && ! outline.isEmpty())
-        g.fillPath (outline);
+
+    if (gradientFill)
+    {
+        outline.clear();
+        for (int i = 0; i < count; ++i)
+            if (bottoms[i] > tops[i])
+                outline.addRectangle (juce::Rectangle<float> ((float) (first + i), tops[i], 1.0f, bottoms[i] - tops[i]));
+        if (! outline.isEmpty())
+            g.fillPath (outline);
+        return;
+    }
+    std::optional<WAVE_PIXELS> local;
+    auto& pixels = batch != nullptr ? *batch : local.emplace (g, paint_area, direct_pixels != 0);
+    pixels.setColour (colour);
+    pixels.fillColumns (first, count, tops, bottoms);
 }
 
 void LAYER_WAVES::fillStrokeAndFillSpans (juce::Graphics& g, juce::Colour strokeColour, juce::Colour fillColour,
@@ -441,41 +473,46 @@ void LAYER_WAVES::fillStrokeAndFillSpans (juce::Graphics& g, juce::Colour stroke
 {
     const int first = juce::jmax (span_first, paint_area.getX() - 1);
     const int last = juce::jmin (span_first + span_lo.size() - 1, paint_area.getRight());
+    const int count = last - first + 1;
+    if (count <= 0)
+        return;
     const auto both = strokeColour.overlaidWith (fillColour);
-    const auto part = [&g] (int p, float from, float to)
-    {
-        if (to > from)
-            g.fillRect (juce::Rectangle<float> ((float) p, from, 1.0f, to - from));
-    };
+    column_top.resize (count);
+    column_bottom.resize (count);
+    float* tops = column_top.getRawDataPointer();
+    float* bottoms = column_bottom.getRawDataPointer();
+    std::optional<WAVE_PIXELS> local;
+    auto& pixels = batch != nullptr ? *batch : local.emplace (g, paint_area, direct_pixels != 0);
 
-    // One pass per colour, each pixel once: S the stroke span, F the fill span (to the
-    // centre line); S outside F in the stroke colour, both in the mixed one, F outside S in the fill.
-    for (int pass = 0; pass < 3; ++pass)
+    // Each pixel once: S the stroke span, F the fill span (to the centre line); S outside F
+    // in the stroke colour (its part above F, then below), both in the mixed one, F outside
+    // S in the fill (above, then below). Each part is one span per column.
+    enum { strokeAbove, strokeBelow, overlap, fillAbove, fillBelow };
+    for (int part = strokeAbove; part <= fillBelow; ++part)
     {
-        g.setColour (pass == 0 ? strokeColour : (pass == 1 ? both : fillColour));
         for (int p = first; p <= last; ++p)
         {
             const float lo = span_lo.getUnchecked (p - span_first);
             const float hi = span_hi.getUnchecked (p - span_first);
+            float& top = tops[p - first];
+            float& bottom = bottoms[p - first];
+            top = bottom = 0.0f;
             if (lo > hi)
                 continue;
             const float s0 = lo - grow, s1 = hi + grow;
             const float f0 = juce::jmin (lo, centre), f1 = juce::jmax (hi, centre);
-            if (pass == 0)
+            switch (part)
             {
-                part (p, s0, juce::jmin (s1, f0));
-                part (p, juce::jmax (s0, f1), s1);
-            }
-            else if (pass == 1)
-            {
-                part (p, juce::jmax (s0, f0), juce::jmin (s1, f1));
-            }
-            else
-            {
-                part (p, f0, juce::jmin (f1, s0));
-                part (p, juce::jmax (f0, s1), f1);
+                case strokeAbove: top = s0;                  bottom = juce::jmin (s1, f0); break;
+                case strokeBelow: top = juce::jmax (s0, f1); bottom = s1;                  break;
+                case overlap:     top = juce::jmax (s0, f0); bottom = juce::jmin (s1, f1); break;
+                case fillAbove:   top = f0;                  bottom = juce::jmin (f1, s0); break;
+                default:          top = juce::jmax (f0, s1); bottom = f1;                  break;
             }
         }
+        if (part == strokeAbove || part == overlap || part == fillAbove)
+            pixels.setColour (part == strokeAbove ? strokeColour : (part == overlap ? both : fillColour));
+        pixels.fillColumns (first, count, tops, bottoms);
     }
 }
 
@@ -503,11 +540,11 @@ void LAYER_WAVES::renderTraceReduced (juce::Graphics& g, const float* trace)
     {
         buildColumnSpans();
         if (stroke != 0)
-            fillColumnSpans (g, stroke_width * 0.5f, false, c, false);
+            fillColumnSpans (g, juce::Colour (stroke_colour), stroke_width * 0.5f, false, c, false);
         if (fill != 0)
         {
             g.setColour (juce::Colour (fill_colour));
-            fillColumnSpans (g, 0.0f, true, c, false);
+            fillColumnSpans (g, juce::Colour (fill_colour), 0.0f, true, c, false);
         }
         return;
     }

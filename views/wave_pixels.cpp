@@ -1,0 +1,273 @@
+// Direct column spans of the waveform layer; see views/wave_pixels.h.
+#include "views/wave_pixels.h"
+
+namespace
+{
+    using TSTATE = juce::RenderingHelpers::SoftwareRendererSavedState;
+    using TRECTANGLE_CLIP = juce::RenderingHelpers::ClipRegions<TSTATE>::RectangleListRegion;
+
+    // The software context keeps its current state in a protected member; a pointer to
+    // that member, formed inside a derived class, reaches it without a cast of the object.
+    struct TSOFTWARE_CONTEXT_ACCESS : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        static TSTATE* currentState (juce::LowLevelGraphicsSoftwareRenderer& context) noexcept
+        {
+            auto member = &TSOFTWARE_CONTEXT_ACCESS::stack;
+            return (context.*member).operator->();
+        }
+    };
+}
+
+WAVE_PIXELS::WAVE_PIXELS (juce::Graphics& graphics, juce::Rectangle<int> area, bool allowDirect)
+    : g (graphics), limit (area)
+{
+    if (! allowDirect)
+        return;
+    auto* context = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (context == nullptr)
+        return;
+    auto* state = TSOFTWARE_CONTEXT_ACCESS::currentState (*context);
+    if (state == nullptr || ! state->transform.isOnlyTranslated || ! state->image.isValid())
+        return;
+    const auto format = state->image.getFormat();
+    if (format != juce::Image::RGB && format != juce::Image::ARGB)
+        return;
+
+    origin = state->transform.offset;
+    if (state->clip != nullptr)
+    {
+        auto* rectangles = dynamic_cast<TRECTANGLE_CLIP*> (state->clip.get());
+        if (rectangles == nullptr)
+            return;   // a clip to a path or an image: only the rasteriser knows its edges
+        clip = rectangles->clip;
+        clip.clipTo (area + origin);
+        clip.clipTo (state->image.getBounds());
+    }
+    // An empty clip draws nothing, directly as well.
+    bitmap.emplace (state->image, juce::Image::BitmapData::readWrite);
+}
+
+void WAVE_PIXELS::setColour (juce::Colour colour)
+{
+    g.setColour (colour);
+    source = colour.getPixelARGB();
+}
+
+void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const float* bottoms)
+{
+    if (count <= 0)
+        return;
+    if (queue != nullptr)
+    {
+        TWAVE_QUEUE::TOP op;
+        op.colour = source;
+        op.first = first;
+        op.count = count;
+        op.offset = queue->values.size();
+        queue->ops.add (op);
+        queue->values.addArray (tops, count);
+        queue->values.addArray (bottoms, count);
+        return;
+    }
+    if (! bitmap.has_value())
+    {
+        // Limited to the area as the direct writes are.
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (limit);
+        for (int i = 0; i < count; ++i)
+            if (bottoms[i] > tops[i])
+                g.fillRect (juce::Rectangle<float> ((float) (first + i), tops[i], 1.0f, bottoms[i] - tops[i]));
+        return;
+    }
+    // The clip's rectangles do not overlap, so each pixel is written from one of them.
+    for (const auto& r : clip)
+    {
+        const int from = juce::jmax (first + origin.x, r.getX());
+        const int to = juce::jmin (first + count + origin.x, r.getRight());
+        for (int x = from; x < to; ++x)
+        {
+            const int i = x - origin.x - first;
+            const auto run = rasterise (tops[i], bottoms[i], x, r);
+            if (bitmap->pixelFormat == juce::Image::RGB)
+                writeRun<juce::PixelRGB> (x, run, source);
+            else
+                writeRun<juce::PixelARGB> (x, run, source);
+        }
+    }
+}
+
+WAVE_PIXELS::~WAVE_PIXELS()
+{
+    flush();
+}
+
+bool WAVE_PIXELS::queueInto (TWAVE_QUEUE& q)
+{
+    if (! bitmap.has_value() || clip.getNumRectangles() != 1)
+        return false;
+    queue = &q;
+    queue->ops.clearQuick();
+    queue->values.clearQuick();
+    return true;
+}
+
+void WAVE_PIXELS::fillRect (juce::Rectangle<int> r)
+{
+    if (queue != nullptr)
+    {
+        TWAVE_QUEUE::TOP op;
+        op.colour = source;
+        op.rows = r;
+        queue->ops.add (op);
+        return;
+    }
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (limit);
+    g.fillRect (r);
+}
+
+TWAVE_QUEUE::TRUN WAVE_PIXELS::rasterise (float top, float bottom, int x, juce::Rectangle<int> r) const noexcept
+{
+    // The rectangle as the software renderer gets it: translated to the image, then
+    // rasterised to 1/256 pixel; its partial end rows blend with their coverage.
+    TWAVE_QUEUE::TRUN run;
+    if (! (bottom > top))
+        return run;
+    const juce::RenderingHelpers::FloatRectangleRasterisingInfo f ({ (float) x, top + (float) origin.y, 1.0f, bottom - top });
+    if (! (f.totalBottom > r.getY() && f.totalTop < r.getBottom()))
+        return run;
+    if (f.topAlpha != 0 && f.totalTop >= r.getY())
+    {
+        run.top_y = f.totalTop;
+        run.top_alpha = f.topAlpha;
+    }
+    run.full_from = juce::jmax (r.getY(), f.top);
+    run.full_to = juce::jmax (run.full_from, juce::jmin (f.bottom, r.getBottom()));
+    if (f.bottomAlpha != 0 && f.bottom < r.getBottom())
+    {
+        run.bottom_y = f.bottom;
+        run.bottom_alpha = f.bottomAlpha;
+    }
+    return run;
+}
+
+void WAVE_PIXELS::flush()
+{
+    if (queue == nullptr)
+        return;
+    auto& q = *queue;
+    queue = nullptr;
+    if (q.ops.isEmpty())
+        return;
+    const auto r = clip.getBounds();
+    int from = r.getRight(), to = r.getX();
+    for (const auto& op : q.ops)
+    {
+        const int a = op.count > 0 ? op.first + origin.x : op.rows.getX() + origin.x;
+        const int b = op.count > 0 ? op.first + op.count + origin.x : op.rows.getRight() + origin.x;
+        from = juce::jmin (from, a);
+        to = juce::jmax (to, b);
+    }
+    from = juce::jmax (from, r.getX());
+    to = juce::jmin (to, r.getRight());
+    q.runs.resize (q.ops.size());
+    for (int x = from; x < to; ++x)
+        writeQueuedColumn (q, x);
+    q.ops.clearQuick();
+    q.values.clearQuick();
+}
+
+void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
+{
+    const auto r = clip.getBounds();
+    const int n = q.ops.size();
+    const auto* ops = q.ops.begin();
+    auto* runs = q.runs.begin();
+    const float* values = q.values.begin();
+    const int userX = x - origin.x;
+
+    // Back to front: what each run leaves visible under the opaque runs after it. The
+    // covered rows are kept as one interval (when two do not meet, the longer), which
+    // may leave a hidden pixel written but never skips a visible one.
+    int coveredFrom = 0, coveredTo = 0;
+    for (int k = n - 1; k >= 0; --k)
+    {
+        const auto& op = ops[k];
+        auto& run = runs[k];
+        run = {};
+        if (op.count > 0)
+        {
+            const int i = userX - op.first;
+            if (i >= 0 && i < op.count)
+                run = rasterise (values[op.offset + i], values[op.offset + op.count + i], x, r);
+        }
+        else if (userX >= op.rows.getX() && userX < op.rows.getRight())
+        {
+            run.full_from = juce::jmax (r.getY(), op.rows.getY() + origin.y);
+            run.full_to = juce::jmax (run.full_from, juce::jmin (r.getBottom(), op.rows.getBottom() + origin.y));
+        }
+        run.covered_from = coveredFrom;
+        run.covered_to = coveredTo;
+        if (op.colour.getAlpha() >= 0xff && run.full_to > run.full_from)
+        {
+            if (run.full_from <= coveredTo && run.full_to >= coveredFrom)
+            {
+                coveredFrom = juce::jmin (coveredFrom, run.full_from);
+                coveredTo = juce::jmax (coveredTo, run.full_to);
+            }
+            else if (run.full_to - run.full_from > coveredTo - coveredFrom)
+            {
+                coveredFrom = run.full_from;
+                coveredTo = run.full_to;
+            }
+        }
+    }
+
+    // Front to back: the visible rest of each run, in the order the runs came.
+    for (int k = 0; k < n; ++k)
+    {
+        if (bitmap->pixelFormat == juce::Image::RGB)
+            writeRun<juce::PixelRGB> (x, runs[k], ops[k].colour);
+        else
+            writeRun<juce::PixelARGB> (x, runs[k], ops[k].colour);
+    }
+}
+
+template <class PixelType>
+void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour) noexcept
+{
+    const int lineStride = bitmap->lineStride;
+    auto* const column = bitmap->data + (size_t) x * (size_t) bitmap->pixelStride;
+    const auto pixelAt = [=] (int y) { return reinterpret_cast<PixelType*> (column + (size_t) y * (size_t) lineStride); };
+    const auto hidden = [&run] (int y) { return y >= run.covered_from && y < run.covered_to; };
+    const bool opaque = colour.getAlpha() >= 0xff;
+    const auto rows = [&] (int y1, int y2)
+    {
+        if (y2 <= y1)
+            return;
+        auto* dest = pixelAt (y1);
+        if (opaque)
+            for (int y = y1; y < y2; ++y, dest = juce::addBytesToPointer (dest, lineStride))
+                dest->set (colour);
+        else
+            for (int y = y1; y < y2; ++y, dest = juce::addBytesToPointer (dest, lineStride))
+                dest->blend (colour);
+    };
+
+    if (run.top_alpha != 0 && ! hidden (run.top_y))
+        pixelAt (run.top_y)->blend (colour, (juce::uint32) run.top_alpha);
+    if (run.full_to > run.full_from)
+    {
+        if (run.covered_to <= run.covered_from)
+        {
+            rows (run.full_from, run.full_to);
+        }
+        else
+        {
+            rows (run.full_from, juce::jmin (run.full_to, run.covered_from));
+            rows (juce::jmax (run.full_from, run.covered_to), run.full_to);
+        }
+    }
+    if (run.bottom_alpha != 0 && ! hidden (run.bottom_y))
+        pixelAt (run.bottom_y)->blend (colour, (juce::uint32) run.bottom_alpha);
+}

@@ -1,0 +1,86 @@
+// One-pixel-wide column spans of the waveform layer, written straight into the pixels of
+// the image a software graphics context draws on. Sixteen overlapping translucent layers of
+// a dense trace are tens of thousands of such spans per repaint; through Graphics::fillRect
+// each one pays for the whole rasteriser. The blending here is the software renderer's own
+// (its rasterising of a fractional rectangle, its pixel types), so the picture is the one
+// Graphics::fillRect (Rectangle<float> (x, top, 1, bottom - top)) would give.
+// In the layers view the spans of all layers can be queued and written at the end, column
+// by column, so that pixels a later layer paints over opaquely are not painted first.
+// Where the image cannot be reached (another renderer, a transform beyond a translation, a
+// clip that is not a list of rectangles, an image without colour), the spans go through
+// the Graphics context as before.
+// Message thread only (or the OpenGL render thread under the message-manager lock), for
+// the life of one paint call: it must not outlive the context's current state.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+// Spans and rectangles held back by a WAVE_PIXELS in queue mode, with the storage that
+// stays allocated between paints (owned by the layer).
+struct TWAVE_QUEUE
+{
+    struct TOP
+    {
+        juce::PixelARGB colour;
+        int first = 0, count = 0, offset = 0;   // columns; their spans at values[offset..]
+        juce::Rectangle<int> rows;              // a rectangle instead (count 0), user coordinates
+    };
+    struct TRUN
+    {
+        int top_y = -1, top_alpha = 0;          // partial end rows; row -1: none
+        int full_from = 0, full_to = 0;
+        int bottom_y = -1, bottom_alpha = 0;
+        int covered_from = 0, covered_to = 0;   // rows later opaque runs overwrite
+    };
+    juce::Array<TOP> ops;
+    juce::Array<float> values;
+    juce::Array<TRUN> runs;
+};
+
+class WAVE_PIXELS
+{
+public:
+    // `area` (user coordinates) limits the writes beside the context's own clip. With
+    // `allowDirect` false the spans always go through the context (for comparisons).
+    WAVE_PIXELS (juce::Graphics& g, juce::Rectangle<int> area, bool allowDirect = true);
+    ~WAVE_PIXELS();   // writes what is still queued
+
+    // The image is reached and written directly.
+    bool isDirect() const noexcept { return bitmap.has_value(); }
+
+    // The colour of the next spans; also set on the context, as Graphics::setColour would.
+    void setColour (juce::Colour colour);
+
+    // From here on (when the image is reached through a single clip rectangle) spans and
+    // rectangles are queued and written by flush, column by column, each column's in the
+    // order they came; pixels that a later opaque span covers in full are not written,
+    // as they would be overwritten. Without queueing, each call writes at once.
+    bool queueInto (TWAVE_QUEUE& queue);
+    void flush();
+
+    // A whole-pixel rectangle, as Graphics::fillRect (Rectangle<int>) draws it.
+    void fillRect (juce::Rectangle<int> r);
+
+    // One span per column: column first + i from tops[i] to bottoms[i] (user coordinates),
+    // i < count; nothing where bottom <= top. Each pixel gets what one
+    // Graphics::fillRect per column would give it, in the same order.
+    void fillColumns (int first, int count, const float* tops, const float* bottoms);
+
+private:
+    void writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept;
+    template <class PixelType>
+    void writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour) noexcept;
+    // Column x's span from top to bottom (user rows) as the software renderer rasterises
+    // it, inside the clip rectangle r (image coordinates).
+    TWAVE_QUEUE::TRUN rasterise (float top, float bottom, int x, juce::Rectangle<int> r) const noexcept;
+
+    juce::Graphics& g;
+    TWAVE_QUEUE* queue = nullptr;
+    juce::Rectangle<int> limit;             // user coordinates
+    std::optional<juce::Image::BitmapData> bitmap;
+    juce::RectangleList<int> clip;          // image coordinates, inside the image
+    juce::Point<int> origin;                // user to image coordinates
+    juce::PixelARGB source;                 // premultiplied
+};
