@@ -156,3 +156,40 @@ double frequencyToNoteNumber (double frequency) noexcept
 {
     return 12.0 * std::log2 (frequency / 440.0) + 57.0;
 }
+
+THUE_TINT::THUE_TINT (float hue) noexcept
+{
+    // The same float steps as the framework's HSB conversion, so the results match exactly.
+    sector = ((hue - std::floor (hue)) * 360.0f) / 60.0f;
+    fraction = sector - std::floor (sector);
+}
+
+uint32_t THUE_TINT::apply (uint32_t argb) const noexcept
+{
+    const uint32_t alpha = argb & 0xff000000u;
+    const int r = (int) ((argb >> 16) & 0xffu), g = (int) ((argb >> 8) & 0xffu), b = (int) (argb & 0xffu);
+    const int hi = std::max (r, std::max (g, b));
+    const int lo = std::min (r, std::min (g, b));
+    if (hi <= 0)
+        return alpha;
+
+    const float saturation = (float) (hi - lo) / (float) hi;
+    const float brightness = (float) hi / 255.0f;
+    const float v = juce::jlimit (0.0f, 255.0f, brightness * 255.0f);
+    const auto intV = (uint32_t) (uint8_t) juce::roundToInt (v);
+    auto pack = [alpha] (uint32_t red, uint32_t green, uint32_t blue) { return alpha | (red << 16) | (green << 8) | blue; };
+    if (saturation <= 0.0f)
+        return pack (intV, intV, intV);
+
+    const float s = std::min (1.0f, saturation);
+    const auto x = (uint32_t) (uint8_t) juce::roundToInt (v * (1.0f - s));
+    const auto rising = (uint32_t) (uint8_t) juce::roundToInt (v * (1.0f - (s * (1.0f - fraction))));
+    const auto falling = (uint32_t) (uint8_t) juce::roundToInt (v * (1.0f - s * fraction));
+
+    if (sector < 1.0f) return pack (intV, rising, x);
+    if (sector < 2.0f) return pack (falling, intV, x);
+    if (sector < 3.0f) return pack (x, intV, rising);
+    if (sector < 4.0f) return pack (x, falling, intV);
+    if (sector < 5.0f) return pack (rising, x, intV);
+    return pack (intV, x, falling);
+}

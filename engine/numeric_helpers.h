@@ -42,6 +42,18 @@ uint32_t rgbaToArgb (const TRGBA& rgba) noexcept;
 // 0xAARRGGBB of a colour given by hue (degrees), saturation, lightness and alpha.
 uint32_t hslaToArgb (float hue, float saturation, float lightness, float alpha) noexcept;
 
+// The framework's Colour::withHue (HSB), bit for bit, with the hue's share worked out once
+// for many colours: the spectrogram tints every row of a column with one sound's hue.
+// Any thread.
+struct THUE_TINT
+{
+    explicit THUE_TINT (float hue) noexcept;
+    uint32_t apply (uint32_t argb) const noexcept;
+
+    float sector = 0;    // the hue in sixths of the circle, 0 <= sector < 6
+    float fraction = 0;  // its part within the sixth
+};
+
 // "C_" .. "B_", the octave, and " +05" / " -12" style cents when they are not 0:
 // 57 -> "A_4", 45.05 -> "A_3 +05", -1 -> "B_-1". Empty for a non-finite or out-of-range number.
 juce::String noteNumberToName (double note_number);

@@ -344,17 +344,19 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
 
     // Tinting keeps saturation and brightness and takes the sound's hue; neighbouring rows
     // often share a colour (silence, full level), so the last conversion is kept.
+    const THUE_TINT tint (tintHue);
+    const bool tinting = tintHue > -1.0f;
     uint32_t untinted = 0, tinted = 0;
     bool tintKnown = false;
     for (int y = 0; y < rows; ++y)
     {
         uint32_t colour = mapColour (column_values[y]);
-        if (tintHue > -1.0f)
+        if (tinting)
         {
             if (! tintKnown || colour != untinted)
             {
                 untinted = colour;
-                tinted = juce::Colour (colour).withHue (tintHue).getARGB();
+                tinted = tint.apply (colour);
                 tintKnown = true;
             }
             colour = tinted;

@@ -1,6 +1,8 @@
 // Fast approximations, colours and note names.
 #include "engine/numeric_helpers.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,4 +113,21 @@ TEST (Helpers, FrequencyToNoteNumber)
     EXPECT_NEAR (frequencyToNoteNumber (261.6255653), 48.0, 1e-6);
     // the spectrum readout names f one octave down: 440 Hz reads A_3
     EXPECT_EQ (noteNumberToName (frequencyToNoteNumber (440.0) - 12.0), "A_3");
+}
+
+TEST (Helpers, HueTintMatchesTheFrameworkBitForBit)
+{
+    juce::Random random (42);
+    const float hues[] = { 0.0f, 0.1f, 1.0f / 6.0f, 0.33f, 0.5f, 0.66f, 0.8f, 0.999f, 1.0f };
+    for (float hue : hues)
+    {
+        const THUE_TINT tint (hue);
+        for (int i = 0; i < 5000; ++i)
+        {
+            const uint32_t argb = (uint32_t) random.nextInt();
+            ASSERT_EQ (tint.apply (argb), juce::Colour (argb).withHue (hue).getARGB()) << std::hex << argb << " hue " << hue;
+        }
+        for (uint32_t grey : { 0xff000000u, 0x00000000u, 0xff808080u, 0x80ffffffu })
+            ASSERT_EQ (tint.apply (grey), juce::Colour (grey).withHue (hue).getARGB());
+    }
 }
