@@ -168,7 +168,7 @@ namespace
 
         auto& c = s.fft;
         c.rate_index = clampToRange (f.rate_index, RANGE_FFT_RATE_INDEX);
-        c.frame_length = std::max (1, fftFrameLength (c.rate_index, s.rate_factor));
+        c.frame_length = fftFrameLength (c.rate_index, s.rate_factor);
         s.use_opengl = asFlag (f.use_opengl);
         s.opengl_change_pending = 1;
 

@@ -130,7 +130,7 @@ void TrelvikAudioProcessor::prepareToPlay (double sampleRate, int maximumBlock)
 
             store->sample_rate = sampleRate;
             store->rate_factor = sampleRate / 44100.0;
-            store->fft.frame_length = std::max (1, fftFrameLength (store->fft.rate_index, store->rate_factor));
+            store->fft.frame_length = fftFrameLength (store->fft.rate_index, store->rate_factor);
             store->dur.samples_per_beat = std::max (1.0, sampleRate * store->dur.seconds_per_beat);
             store->dsp.prepare (sampleRate);
             store->vu_rms_window_ms = clampToRange (store->vu_rms_window_ms, RANGE_VU_RMS_WINDOW_MS);

@@ -435,6 +435,8 @@ void setFftOrder (TFFT_CONTAINER& container, int order)
 
 int fftFrameLength (int rateIndex, double rateFactor)
 {
+    // Never below one sample (the audio block divides by it), and always an int.
     const auto base = (int) (std::pow (2.0, rateIndex + 1) * 128.0);
-    return (int) (base * rateFactor);
+    const double length = base * rateFactor;
+    return std::isfinite (length) && length >= 1.0 ? (int) std::min (length, (double) (1 << 30)) : 1;
 }
