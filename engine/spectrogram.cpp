@@ -13,6 +13,7 @@
 float spectro_row_table[SPECTRO_MAX_ROWS];
 int32_t spectro_row_count = 0;
 juce::ColourGradient spectro_gradient;
+uint32_t spectro_map_version = 0;
 uint32_t spectro_stop_argb[SPECTRO_STOPS];
 float spectro_stop_position[SPECTRO_STOPS];
 int32_t spectro_stop_count = 0;
@@ -23,13 +24,16 @@ namespace
 // writer does the same arithmetic inline.
 juce::PixelARGB spectro_stop_pixels[SPECTRO_STOPS];
 
-inline uint32_t mapColour (float v) noexcept
+// A colour of the map by code: -1 no map, 0..count-1 a stop as it stands, and
+// SPECTRO_STOPS + 256 k + w the blend of stops k and k + 1 at weight w (0..255), as
+// Colour::interpolatedWith forms it. Codes let the column writer keep tinted colours.
+inline int mapCode (float v) noexcept
 {
     const int count = spectro_stop_count;
     if (count <= 0)
-        return 0xff000000u;
+        return -1;
     if (! (v > 0.0f) || count < 2)
-        return spectro_stop_argb[0];
+        return 0;
 
     // The last stop at or below v; the stops are evenly spaced, so start from the guess.
     int k = juce::jlimit (0, count - 1, (int) (v * (float) (count - 1)));
@@ -38,18 +42,40 @@ inline uint32_t mapColour (float v) noexcept
     while (k + 1 < count && spectro_stop_position[k + 1] <= v)
         ++k;
     if (k == count - 1)
-        return spectro_stop_argb[k];
+        return k;
 
-    // juce::Colour::interpolatedWith at this proportion.
     const float proportion = (v - spectro_stop_position[k]) / (spectro_stop_position[k + 1] - spectro_stop_position[k]);
     if (proportion >= 1.0f)
-        return spectro_stop_argb[k + 1];
+        return k + 1;
     if (! (proportion > 0.0f))
-        return spectro_stop_argb[k];
+        return k;
+    return SPECTRO_STOPS + 256 * k + juce::roundToInt (proportion * 255.0f);
+}
+
+// Every colour a code stands for, worked out when the map is built.
+uint32_t spectro_code_colours[SPECTRO_MAP_CODES];
+
+uint32_t blendColour (int code) noexcept
+{
+    if (code < SPECTRO_STOPS)
+        return spectro_stop_argb[code];
+    const int k = (code - SPECTRO_STOPS) / 256;
+    if (k + 1 >= spectro_stop_count)
+        return spectro_stop_argb[std::max (0, spectro_stop_count - 1)];
     juce::PixelARGB blend = spectro_stop_pixels[k];
-    blend.tween (spectro_stop_pixels[k + 1], (uint32_t) juce::roundToInt (proportion * 255.0f));
+    blend.tween (spectro_stop_pixels[k + 1], (uint32_t) ((code - SPECTRO_STOPS) % 256));
     blend.unpremultiply();
     return blend.getInARGBMaskOrder();
+}
+
+inline uint32_t codeColour (int code) noexcept
+{
+    return code < 0 ? 0xff000000u : spectro_code_colours[code];
+}
+
+inline uint32_t mapColour (float v) noexcept
+{
+    return codeColour (mapCode (v));
 }
 
 // The colour map is built here and then copied over the one that is read.
@@ -248,12 +274,15 @@ void buildSpectroColorMap (int type)
     THANDOVER_REBUILD rebuild (fft_handover);
     spectro_gradient = gradient;
     spectro_stop_count = std::min (spectro_gradient.getNumColours(), SPECTRO_STOPS);
+    ++spectro_map_version;
     for (int i = 0; i < spectro_stop_count; ++i)
     {
         spectro_stop_argb[i] = spectro_gradient.getColour (i).getARGB();
         spectro_stop_position[i] = (float) spectro_gradient.getColourPosition (i);
         spectro_stop_pixels[i] = spectro_gradient.getColour (i).getPixelARGB();
     }
+    for (int code = 0; code < SPECTRO_MAP_CODES; ++code)
+        spectro_code_colours[code] = blendColour (code);
 }
 
 uint32_t spectroMapColour (float v)
@@ -344,22 +373,32 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
 
     // Tinting keeps saturation and brightness and takes the sound's hue; neighbouring rows
     // often share a colour (silence, full level), so the last conversion is kept.
-    const THUE_TINT tint (tintHue);
+    // Tinted colours are kept by map code until the hue or the map changes: a sound's
+    // columns keep meeting the same few hundred colours.
     const bool tinting = tintHue > -1.0f;
-    uint32_t untinted = 0, tinted = 0;
-    bool tintKnown = false;
+    if (tinting && (tintHue != tint_hue || tint_map_version != spectro_map_version))
+    {
+        std::memset (tint_known, 0, sizeof (tint_known));
+        tint_hue = tintHue;
+        tint_map_version = spectro_map_version;
+    }
+    const THUE_TINT tint (tintHue);
     for (int y = 0; y < rows; ++y)
     {
-        uint32_t colour = mapColour (column_values[y]);
-        if (tinting)
+        const int code = mapCode (column_values[y]);
+        uint32_t colour;
+        if (tinting && code >= 0)
         {
-            if (! tintKnown || colour != untinted)
+            if (! tint_known[code])
             {
-                untinted = colour;
-                tinted = tint.apply (colour);
-                tintKnown = true;
+                tint_colours[code] = tint.apply (codeColour (code));
+                tint_known[code] = 1;
             }
-            colour = tinted;
+            colour = tint_colours[code];
+        }
+        else
+        {
+            colour = codeColour (code);
         }
 
         const uint32_t pixel = alphas[y] | (colour & 0x00ffffffu);

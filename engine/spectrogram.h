@@ -18,6 +18,7 @@ constexpr int SPECTRO_MAX_FRAMES = 2048;   // columns of the backing image
 constexpr int SPECTRO_MAX_ROWS = 4096;     // rows of the backing image
 constexpr int SPECTRO_MIN_ROWS = 512;
 constexpr int SPECTRO_STOPS = 64;          // stops of a colour map
+constexpr int SPECTRO_MAP_CODES = SPECTRO_STOPS * 257;   // the stops, and 256 blends after each
 
 // Direct access to the pixels of an image set's two views, taken on the message thread
 // whenever the views change; the writers use it instead of Image::BitmapData, whose
@@ -94,6 +95,7 @@ extern juce::ColourGradient spectro_gradient;
 extern uint32_t spectro_stop_argb[SPECTRO_STOPS];
 extern float spectro_stop_position[SPECTRO_STOPS];
 extern int32_t spectro_stop_count;
+extern uint32_t spectro_map_version;   // changes with every colour-map build
 
 // Message or host thread; each takes fft_handover.
 void buildSpectroRowTable (int rows);   // rows clamped to 1..4096

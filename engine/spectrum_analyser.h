@@ -44,6 +44,10 @@ struct TSpectrum
     float column_levels[SPECTRO_MAX_ROWS];
     float column_values[SPECTRO_MAX_ROWS];
     uint32_t column_pixels[SPECTRO_MAX_ROWS];      // scratch of the column writer
+    uint32_t tint_colours[SPECTRO_MAP_CODES];      // tinted map colours by map code (audio thread)
+    uint8_t tint_known[SPECTRO_MAP_CODES];         // which of them are filled for tint_hue
+    float tint_hue = -2.0f;
+    uint32_t tint_map_version = 0;
     double zoom_fraction = 0.0625;
     double zoom_length_factor = 1.03125;
     float fft_buffer[2][FFT_BUFFER_LENGTH];        // windowed frame, then its transform (full-rate magnitudes with Enhance Bass)
