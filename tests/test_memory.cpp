@@ -23,6 +23,9 @@ namespace
 
 TEST (ProcessorMemory, OneInstanceBeforeAudioStaysSmall)
 {
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory counts in the resident size";
+   #endif
     auto home = redirectHome (false, false);
     TrelvikAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
