@@ -20,8 +20,8 @@ int32_t spectro_stop_count = 0;
 
 namespace
 {
-// The stops as Colour::interpolatedWith blends them (premultiplied pixels), so the column
-// writer does the same arithmetic inline.
+// The stops as Colour::interpolatedWith blends them (premultiplied pixels), so the blends
+// worked out when the map is built match the framework's.
 juce::PixelARGB spectro_stop_pixels[SPECTRO_STOPS];
 
 // A colour of the map by code: -1 no map, 0..count-1 a stop as it stands, and
@@ -371,8 +371,7 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
         }
     }
 
-    // Tinting keeps saturation and brightness and takes the sound's hue; neighbouring rows
-    // often share a colour (silence, full level), so the last conversion is kept.
+    // Tinting keeps saturation and brightness and takes the sound's hue.
     // Tinted colours are kept by map code until the hue or the map changes: a sound's
     // columns keep meeting the same few hundred colours.
     const bool tinting = tintHue > -1.0f;
