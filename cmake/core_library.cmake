@@ -1,5 +1,6 @@
 # The system's own code, shared by both plug-in formats, the tests and the benchmarks.
-file(GLOB trelvik_core_sources CONFIGURE_DEPENDS
+# Subfolders (editor/toolbar/, editor/menus/, ...) are taken in too.
+file(GLOB_RECURSE trelvik_core_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/engine/*.cpp
     ${CMAKE_SOURCE_DIR}/widgets/*.cpp
     ${CMAKE_SOURCE_DIR}/views/*.cpp
