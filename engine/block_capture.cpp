@@ -325,6 +325,14 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (s.fft.spectro.tint_from_sound)
         tintHue = juce::Colour (s.skin_main.stroke[target]).getHue();
 
+    // A view's reset of this position's peaks (the VU meter's double click).
+    if (s.dsp.peak_reset[p].take())
+        for (TPEAK* held : { &peak, (TPEAK*) &truePeak })
+        {
+            held->peak = 0;
+            held->index = 0;
+        }
+
     const float* left = buffer.getReadPointer (0);
     const float* right = buffer.getNumChannels() > 1 && getTotalNumInputChannels() != 1 ? buffer.getReadPointer (1) : left;
     auto& traces = s.traces;

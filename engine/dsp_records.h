@@ -5,6 +5,7 @@
 
 #include "engine/true_peak.h"
 #include "engine/loudness_meter.h"
+#include "engine/handover.h"
 
 #include <cstdint>
 
@@ -56,6 +57,10 @@ struct TDSP
     TLOUDNESS loudness[16];
     TENVELOPE envelopes[16];
     uint8_t show_lufs = 0;
+
+    // A view asks (message thread) and the audio block recording the position takes it: it
+    // zeroes the peak and true-peak value and index that only it writes (docs/threads.md).
+    TREQUEST peak_reset[16];
 
     // Host or message thread: sets up the 16 envelope followers for a rate and zeroes them.
     void prepare (double sampleRate);

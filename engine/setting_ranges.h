@@ -117,8 +117,10 @@ constexpr TINT_RANGE RANGE_VU_RMS_WINDOW_MS { 100, 500 };
 constexpr TINT_RANGE RANGE_VU_ORIENT { 0, 2 };
 constexpr TINT_RANGE RANGE_LUFS_PLACEMENT { 0, 1 };
 constexpr int32_t VU_RMS_RING_LENGTH = 48000;   // samples per channel of TSOUND_STORE::vu_rms_ring
+constexpr TINT_RANGE RANGE_VU_RMS_WINDOW { 1, VU_RMS_RING_LENGTH };   // samples
 
 constexpr TFLOAT_RANGE RANGE_METERS_SPLIT { 0.2f, 0.8f, 0.5f };
+constexpr TFLOAT_RANGE RANGE_METERS_DIVIDER { 0.25f, 0.8f, 0.5f };   // the right panel's own divider drag
 constexpr TFLOAT_RANGE RANGE_CORRO_SCALE { 0.25f, 4.0f, 1.0f };
 constexpr TFLOAT_RANGE RANGE_CORRO_DECAY { 0.01f, 0.5f, 0.1f };
 constexpr TFLOAT_RANGE RANGE_VU_POWER { 1.0f, 5.0f, 2.0f };
@@ -128,6 +130,20 @@ constexpr TFLOAT_RANGE RANGE_LUFS_SIZE { 0.5f, 2.0f, 1.0f };
 // vu_db_limits: default, lowest, highest of dB min, then of dB max.
 inline TFLOAT_RANGE vuDbMinRange (const float limits[6]) noexcept { return { limits[1], limits[2], limits[0] }; }
 inline TFLOAT_RANGE vuDbMaxRange (const float limits[6]) noexcept { return { limits[4], limits[5], limits[3] }; }
+
+// The VU meter's two dB ends, each in its range; dB max always lies above dB min, so the
+// scale never divides by a zero width (the built-in limits keep them 6 dB apart anyway).
+struct TVU_DB_ENDS
+{
+    float min, max;
+};
+inline TVU_DB_ENDS clampVuDbEnds (float dbMin, float dbMax, const float limits[6]) noexcept
+{
+    TVU_DB_ENDS ends { clampToRange (dbMin, vuDbMinRange (limits)), clampToRange (dbMax, vuDbMaxRange (limits)) };
+    if (! (ends.max > ends.min))
+        ends.max = ends.min + 1.0f;
+    return ends;
+}
 
 // The VU RMS window in samples for a window in ms: at least 0.1 s, at most the ring.
 // The ms value is clamped to its range first; a rate that is no number gives 1 sample.

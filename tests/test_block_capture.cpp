@@ -314,3 +314,29 @@ TEST (CaptureSafety, OddBlocksAndSweepsNeverWriteOutsideTheTraces)
     rig.processors[0]->processBlock (empty, midi);
     SUCCEED();
 }
+
+TEST (VuMeterPeakReset, TakenByTheBlockThatRecordsThePosition)
+{
+    CaptureRig rig;
+    auto in = ramp (BLOCK);
+    rig.s.show_true_peaks = 1;
+    juce::AudioBuffer<float> silence (2, BLOCK);
+    silence.clear();
+    rig.run ({ &in });
+    rig.run ({ &silence });   // the true-peak ring now holds silence; both peaks are held
+    auto& peak = rig.s.dsp.peaks[0];
+    auto& truePeak = rig.s.dsp.true_peaks[0];
+    ASSERT_GT (peak.peak, 0.0);
+    ASSERT_GT (peak.index, 0);
+    ASSERT_GT (truePeak.peak, 0.0);
+
+    // The view only asks; the position's next block clears before it follows its samples.
+    rig.s.dsp.peak_reset[0].raise();
+    EXPECT_GT (peak.peak, 0.0);
+    rig.run ({ &silence });
+    EXPECT_FALSE (rig.s.dsp.peak_reset[0].pending());
+    EXPECT_EQ (peak.peak, 0.0);
+    EXPECT_EQ (peak.index, 0);
+    EXPECT_EQ (truePeak.peak, 0.0);
+    EXPECT_EQ (truePeak.index, 0);
+}
