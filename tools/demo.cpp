@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+bool demoMeters (const juce::File& bundle, const juce::File& out);   // tools/demo_meters.cpp
+
 int main (int argc, char** argv)
 {
     if (argc != 3)
@@ -30,6 +32,8 @@ int main (int argc, char** argv)
     const auto image = playAndCaptureEditor (*plugin, TSCREENSHOT_RUN(), error);
     plugin->closeEditor();
     plugin.reset();
+    if (! demoMeters (juce::File (juce::String (argv[1])), juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])).getSiblingFile ("demo-meters.png")))
+        return 1;
     home.deleteRecursively();
 
     const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])));

@@ -59,11 +59,14 @@ juce::Image playAndCaptureEditor (HOST_PLUGIN& plugin, const TSCREENSHOT_RUN& ru
     double played = 0.0;
     while (played < run.seconds * 1000.0)
     {
-        for (int i = 0; i < run.block_size; ++i)
-        {
-            left[(size_t) i] = right[(size_t) i] = run.amplitude * (float) std::sin (phase);
-            phase = std::fmod (phase + step, 2.0 * juce::MathConstants<double>::pi);
-        }
+        if (run.source)
+            run.source (left.data(), right.data(), run.block_size);
+        else
+            for (int i = 0; i < run.block_size; ++i)
+            {
+                left[(size_t) i] = right[(size_t) i] = run.amplitude * (float) std::sin (phase);
+                phase = std::fmod (phase + step, 2.0 * juce::MathConstants<double>::pi);
+            }
         plugin.process (channels, 2, run.block_size);
         advanceTransport (plugin.getTransport(), run.block_size, run.sample_rate);
         played += blockMs;
