@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+void demoSkinEditor (const juce::String& mainPicture);   // demo_skin_editor.cpp
+
 int main (int argc, char** argv)
 {
     if (argc != 3)
@@ -30,6 +32,7 @@ int main (int argc, char** argv)
     const auto image = playAndCaptureEditor (*plugin, TSCREENSHOT_RUN(), error);
     plugin->closeEditor();
     plugin.reset();
+    demoSkinEditor (argv[2]);
     home.deleteRecursively();
 
     const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])));
