@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -535,4 +536,25 @@ TEST (SkinEditor, PaintShowsSamplesSelectionAndWarningBar)
 
     t.store().use_daw_colours = 0;
     EXPECT_EQ (countPixels (renderComponent (p), { 0, 386, 600, 14 }, juce::Colour (0xFFFF00FFu), 60), 0);
+}
+
+TEST (SkinEditor, RightClickMenuOutlivesThePanelSafely)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+    TTEST_HOME home = redirectHome();
+    auto panel = std::make_unique<COLOR_SELECTOR>();
+    const TSKIN3 before = getSoundStore()->skin_main;
+
+    panel->mouseDown (pointerEvent (*panel, panel->swatches[3].bounds.getCentre(), juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (panel->selected, 3);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    // The panel goes while its menu is open; the menu's answer then reaches nobody.
+    panel.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (std::memcmp (&before, &getSoundStore()->skin_main, sizeof (TSKIN3)), 0);
 }
