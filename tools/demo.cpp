@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 bool demoMeters (const juce::File& bundle, const juce::File& out);   // tools/demo_meters.cpp
+void demoSkinEditor (const juce::String& mainPicture);   // demo_skin_editor.cpp
 
 int main (int argc, char** argv)
 {
@@ -34,6 +35,7 @@ int main (int argc, char** argv)
     plugin.reset();
     if (! demoMeters (juce::File (juce::String (argv[1])), juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])).getSiblingFile ("demo-meters.png")))
         return 1;
+    demoSkinEditor (argv[2]);
     home.deleteRecursively();
 
     const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])));
