@@ -106,6 +106,43 @@ TEST (NameDialog, AppliedNameReachesThePositionAndItsCopies)
     applySoundName (f.record(), 128, "x");   // no such position: nothing
 }
 
+TEST (NameDialog, TheModalDialogRenamesThroughItsFilterAndCancelChangesNothing)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    TTOOLBAR_FIXTURE f;
+    auto& s = f.store();
+    s.slots[0].name = "0  ";
+
+    auto answer = [] (juce::String typed, int result)
+    {
+        juce::Timer::callAfterDelay (50, [typed, result]
+        {
+            if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+            {
+                EXPECT_EQ (window->getTextEditorContents ("text"), "0");
+                auto* text = window->getTextEditor ("text");
+                // What the window's own filter lets through (typing into a focused editor
+                // under the virtual display is not reliable).
+                text->setText ({});
+                auto* filter = text->getInputFilter();
+                ASSERT_NE (filter, nullptr);
+                text->setText (filter->filterNewText (*text, typed));
+                window->exitModalState (result);
+            }
+        });
+    };
+
+    answer (juce::String::fromUTF8 ("kick/\xc3\xa9 drum 12345678"), 0);
+    f.bar().editSoundName (0);
+    EXPECT_EQ (s.slots[0].name, "0  ");
+
+    answer (juce::String::fromUTF8 ("kick/\xc3\xa9 drum 12345678"), 1);
+    f.bar().editSoundName (0);
+    EXPECT_EQ (s.slots[0].name, "kick drum 123456");
+    EXPECT_EQ (f.bar().cells[0].label, "kick drum 123456");
+}
+
 namespace
 {
 struct TREAD_BACK
