@@ -39,7 +39,8 @@ install: setup build
 test: setup build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
 
-# The editor drawing a live 100 Hz sine in the test host's window, as a picture: $(BUILD)/demo.png.
+# The editor drawing a live 100 Hz sine in the test host's window, as a picture: $(BUILD)/demo.png;
+# the toolbar with three instances' labels: $(BUILD)/demo-toolbar.png.
 demo: setup build
 	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/tools/trelvik_demo \
 	  $(BUILD)/plugin/Trelvik_Pro_artefacts/Release/VST3/Trelvik_Pro.vst3 $(BUILD)/demo.png

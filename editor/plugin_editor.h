@@ -17,7 +17,7 @@
 #include "editor/drag_tracker.h"
 #include "editor/frame_pacer.h"
 #include "editor/instances_setup.h"
-#include "editor/toolbar.h"
+#include "editor/toolbar/toolbar.h"
 #include "views/right_panel.h"
 #include "views/scope.h"
 

@@ -187,6 +187,9 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (isNonRealtime() || buffer.getNumChannels() == 0 || ! hasPosition())
         return;
 
+    // A restart the toolbar or a menu asked for (this thread alone writes these counters).
+    takeSweepRestart (record);
+
     // 2. A freeze ends when the host starts playing; a host time of 0 restarts the sweep.
     if (auto* head = getPlayHead())
     {

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
+#include "engine/slot_operations.h"
 #include "views/spectrum_settings.h"
 
 #include <cmath>
@@ -450,24 +451,6 @@ void DATA_MANAGER::swapSlots (int a, int b)
         return;
     }
 
-    slotA.swapWith (slotB);
-
-    if (auto* atB = slotB.data.load())
-        atB->instance_index = b;
-    if (auto* atA = slotA.data.load())
-        atA->instance_index = a;
-
-    s.trace_access.clearPosition (a % GROUP_SIZE);
-    s.trace_access.clearPosition (b % GROUP_SIZE);
-
-    auto& skin = s.skin_main;
-    const int f = skin.first_sound_colour_id;
-    for (int fill = 0; fill < 2; ++fill)
-    {
-        const int idA = soundStrokeColourId (f, a) + fill;
-        const int idB = soundStrokeColourId (f, b) + fill;
-        const uint32_t colourA = skin.getColor (idA);
-        skin.setColor (idA, skin.getColor (idB));
-        skin.setColor (idB, colourA);
-    }
+    // Neither holds a copy here, so both records take their new index.
+    exchangePositions (s, a, b);
 }

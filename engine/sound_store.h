@@ -207,3 +207,11 @@ float resetLightness (float x);
 
 // Records the position a sample count reached, in beats (transport sync). Audio thread.
 void samplesToBeats (DATA_MANAGER& record, uint32_t samples);
+
+// Restarting sweeps from the message thread: raises DATA_MANAGER::sweep_restart of every
+// in-use position id in first .. first + count - 1 that has a record; each instance's own
+// audio thread takes it at its next block (takeSweepRestart), so no thread writes another
+// instance's counters.
+void requestSweepRestart (TSOUND_STORE& store, int first, int count);
+// Audio thread, at the start of a block: a pending restart puts the counters at 0.
+void takeSweepRestart (DATA_MANAGER& record) noexcept;

@@ -1,6 +1,7 @@
 // `make demo`: the picture of the editor drawing a live 100 Hz sine, for a person to look at.
 // Usage: trelvik_demo <Trelvik_Pro.vst3 bundle> <out.png>  (needs an X display: xvfb-run).
 #include "tools/host_screenshot.h"
+#include "tools/demo_toolbar.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,5 +46,9 @@ int main (int argc, char** argv)
         return 1;
     }
     std::printf ("wrote %s (%d x %d)\n", out.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+
+    const auto toolbarPicture = out.getSiblingFile ("demo-toolbar.png");
+    if (writeToolbarDemo (juce::File (juce::String (argv[1])), toolbarPicture))
+        std::printf ("wrote %s\n", toolbarPicture.getFullPathName().toRawUTF8());
     return 0;
 }
