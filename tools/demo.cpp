@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+bool demoAbout (const juce::File& picture, juce::String& error);   // demo_about.cpp
+
 int main (int argc, char** argv)
 {
     if (argc != 3)
@@ -39,5 +41,8 @@ int main (int argc, char** argv)
         return 1;
     }
     std::printf ("wrote %s (%d x %d)\n", out.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+
+    if (! demoAbout (out.getSiblingFile ("demo-about.png"), error))
+        std::fprintf (stderr, "%s\n", error.toRawUTF8());
     return 0;
 }
