@@ -161,7 +161,7 @@ TLOCAL_SERVICE::TLOCAL_SERVICE (MODE m, std::string r, bool s, int maxConnection
         tls = std::make_unique<TTLS>();
         if (! tls->make())
             return;
-        ca_file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("trelvik_test_ca_", ".pem", false);
+        ca_file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("trelvik_test_ca_" + juce::String (::getpid()) + "_", ".pem", false);
         if (! ca_file.replaceWithText (tls->certificatePem()))
             return;
     }

@@ -244,3 +244,19 @@ TEST (About, PaintsItsBackgroundFrameAndTitle)
     EXPECT_EQ (image.getPixelAt (450, 270).getAlpha(), 0xdd);              // the translucent fill
     EXPECT_GT (countPixels (image, { 10, 5, 150, 25 }, juce::Colour (0xff808080), 40), 20);   // "Trelvik Pro"
 }
+
+TEST (About, StoreWritesTheDefaultPresetAndCloseHides)
+{
+    ASSERT_TRUE (haveDisplay());   // "store" reports in a message box
+    TABOUT_RIG rig;
+    auto& about = rig.about;
+    const auto file = rig.state.home.trelvik.getChildFile ("default.preset");
+    rig.state.home.trelvik.deleteRecursively();
+
+    about.setVisible (true);
+    about.store_button.onClick();
+    EXPECT_EQ (file.getSize(), (juce::int64) sizeof (TPRESET));
+
+    about.close_button.onClick();
+    EXPECT_FALSE (about.isVisible());
+}
