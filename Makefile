@@ -4,7 +4,7 @@
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 PACKAGES := build-essential cmake pkg-config ccache \
-            juce-modules-source juce-tools fst-dev libfftw3-dev libcurl4-openssl-dev \
+            juce-modules-source juce-tools fst-dev libfftw3-dev libcurl4-openssl-dev libssl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev \
             libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
             libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libgl-dev \

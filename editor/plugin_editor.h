@@ -76,6 +76,10 @@ public:
     void openGLChanged();
     void applyOpenGLSetting();
 
+    // Flips the instance's full-screen flag (no toolbar and console) and lays out again.
+    // Called by the full-screen icon and by the overlay's CTRL double click.
+    void toggleFullScreen();
+
     // Whether this editor's instance may act as the main one (it holds a position).
     bool ownsPosition() const noexcept;
     // Makes this editor's instance the main one; nothing for an instance without a position.
@@ -135,7 +139,6 @@ private:
     void handlePresetConflictPress (juce::Point<int> p);
     bool handleIconPress (const juce::MouseEvent& e, juce::Point<int> p);
     void attachOpenGL();
-    void toggleFullScreen();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrelvikAudioProcessorEditor)
 };

@@ -61,6 +61,7 @@ void TrelvikAudioProcessor::claimPosition()
         slot.enabled = 1;
         slot.name = juce::String (id);
         slot.track_name = juce::String (id);
+        slot.track_name_from_host = 0;
         store->settings_changed = 1;
         writeLog ("new instance id: " + juce::String (id));
         return;
@@ -214,12 +215,16 @@ void TrelvikAudioProcessor::updateTrackProperties (const TrackProperties& proper
     if (properties.name.isNotEmpty())
     {
         slot.track_name = properties.name;
+        slot.track_name_from_host = 1;
         if (shown != nullptr)
         {
             const bool original = ! slot.isCopy (id);
             for (int i = 0; i < POSITION_COUNT; ++i)
                 if (store->slots[i].data.load() == shown && (original || shown->instance_index == i))
+                {
                     store->slots[i].track_name = properties.name;
+                    store->slots[i].track_name_from_host = 1;
+                }
         }
         if (store->use_daw_text)
         {

@@ -8,6 +8,7 @@
 
 bool demoMeters (const juce::File& bundle, const juce::File& out);   // tools/demo_meters.cpp
 void demoSkinEditor (const juce::String& mainPicture);   // demo_skin_editor.cpp
+bool demoAbout (const juce::File& picture, juce::String& error);   // demo_about.cpp
 
 int main (int argc, char** argv)
 {
@@ -50,5 +51,7 @@ int main (int argc, char** argv)
     const auto toolbarPicture = out.getSiblingFile ("demo-toolbar.png");
     if (writeToolbarDemo (juce::File (juce::String (argv[1])), toolbarPicture))
         std::printf ("wrote %s\n", toolbarPicture.getFullPathName().toRawUTF8());
+    if (! demoAbout (out.getSiblingFile ("demo-about.png"), error))
+        std::fprintf (stderr, "%s\n", error.toRawUTF8());
     return 0;
 }
