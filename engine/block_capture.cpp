@@ -219,7 +219,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (s.max_instances_reached || s.editor_tracker.any_editor_open == 0)
         return;
 
-    // 5. At most 4096 samples are recorded per block.
+    // 5. At most 4096 samples are recorded per block (the loudness meter takes them all).
     const int n = buffer.getNumSamples();
     if (n != record.block_size && n > 0 && n <= MAX_RECORDED_BLOCK)
     {
@@ -360,10 +360,11 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         analyser.trace_index = index;
     }
 
-    // 14. Loudness of the position.
+    // 14. Loudness of the position: the whole host buffer, however long; only the traces
+    //     are limited to the block size.
     const int meterChannels = std::min (2, buffer.getNumChannels());
     if (s.dsp.show_lufs)
-        s.dsp.loudness[p].processBlock (buffer.getArrayOfReadPointers(), meterChannels, samples);
+        s.dsp.loudness[p].processBlock (buffer.getArrayOfReadPointers(), meterChannels, n);
 
     // 15. The sum owner: the first enabled position of the group, a copy counting as its original.
     int first = -1;

@@ -314,3 +314,30 @@ TEST (CaptureSafety, OddBlocksAndSweepsNeverWriteOutsideTheTraces)
     rig.processors[0]->processBlock (empty, midi);
     SUCCEED();
 }
+
+TEST (CaptureLargeBlocks, LoudnessMeasuresTheWholeHostBuffer)
+{
+    // A 1 kHz sine at 0.5 on both channels, one second long, in blocks of 512 and of 8192:
+    // the position's meter reads the same (about -6.01 LUFS) whatever the host's block.
+    auto momentaryAfterOneSecond = [] (int blockSize)
+    {
+        CaptureRig rig;
+        rig.s.dsp.show_lufs = 1;
+        juce::AudioBuffer<float> in (2, blockSize);
+        double phase = 0.0;
+        for (int done = 0; done < (int) RATE; done += blockSize)
+        {
+            for (int i = 0; i < blockSize; ++i, phase += 1000.0 / RATE)
+                for (int c = 0; c < 2; ++c)
+                    in.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * phase));
+            rig.run ({ &in });
+        }
+        EXPECT_EQ (rig.processors[0]->record.block_size, BLOCK) << "only 512 samples are recorded";
+        return rig.s.dsp.loudness[0].getMomentary();
+    };
+
+    const float small = momentaryAfterOneSecond (BLOCK);
+    const float large = momentaryAfterOneSecond (8192);
+    EXPECT_NEAR (small, -6.01f, 0.1f);
+    EXPECT_NEAR (large, small, 0.05f);
+}
