@@ -298,7 +298,8 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     // The analysers' rings and buffers are rebuilt by the message thread behind fft_handover;
-    // while a rebuild is under way this block feeds no analyser (it never waits).
+    // while a rebuild is under way this block feeds no analyser ring and runs no frame (it
+    // never waits). The envelope, the column and the zero crossings go on regardless.
     THANDOVER_USE analysers (fft_handover);
     const bool analysersFree = analysers.granted();
 
@@ -306,7 +307,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int p = target % GROUP_SIZE;
     const int block = 1 + p;
     auto& slot = s.slots[target];
-    const bool feed = analysersFree && (s.host_playing || s.keep_monitoring) && s.fft.show_fft && slot.enabled;
+    const bool feed = (s.host_playing || s.keep_monitoring) && s.fft.show_fft && slot.enabled;
     const int channelMode = juce::jlimit (0, 5, s.channel_mode);
     const bool stereo = channelMode >= 4;
     const int single = channelMode < 4 ? channelMode : 2;
@@ -349,11 +350,16 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
         if (feed)
         {
-            feedAnalyser (analyser, traces, block, index, stereo, single, channelMode);
-            if (index % frameLength == 0 && analyser.draw_flags[0].load() && ! s.frozen)
-                analyser.runFrame (stereo, autoHz, tintHue);
-            envelope.process ((float) mid);
+            // The column is set before the frame, so column k holds the frame taken at
+            // index k x frame_length, as the sum's column does and the merge expects.
             analyser.column = index / frameLength;
+            if (analysersFree)
+            {
+                feedAnalyser (analyser, traces, block, index, stereo, single, channelMode);
+                if (index % frameLength == 0 && analyser.draw_flags[0].load() && ! s.frozen)
+                    analyser.runFrame (stereo, autoHz, tintHue);
+            }
+            envelope.process ((float) mid);
             if (autoHz)
                 followZeroCrossing (zeroCross, l);
         }
