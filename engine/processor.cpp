@@ -106,12 +106,13 @@ void TrelvikAudioProcessor::prepareToPlay (double sampleRate, int maximumBlock)
     if (store->max_instances_reached)
         return;
 
-    // A host value that is no rate or no block size keeps the values we have.
+    // A host value that is no rate or no block size keeps the values we have: without a
+    // block size, the store's host block size and a pending oversize warning stay too.
     const bool rateUsable = std::isfinite (sampleRate) && sampleRate > 0.0;
     if (maximumBlock <= 0)
-        maximumBlock = record.block_size;
-
-    store->host_block_size = maximumBlock;
+        maximumBlock = record.block_too_large != 0 ? record.oversized_block_size : record.block_size;
+    else
+        store->host_block_size = maximumBlock;
 
     if (maximumBlock > 4096)
     {

@@ -175,6 +175,32 @@ TEST (ProcessorPrepare, AnOversizedBlockKeepsTheRateAndRaisesTheWarning)
     EXPECT_EQ (processor->record.block_size, 4096);
 }
 
+TEST (CaptureLargeBlocks, PrepareWithoutABlockSizeKeepsTheHostBlockAndTheWarning)
+{
+    const auto home = redirectHome (false, false);
+    auto processor = makePreparedProcessor (44100.0, 256);
+    auto* store = getSoundStore();
+
+    // Another instance's host reported 2048; a prepare without a block size changes nothing.
+    store->host_block_size = 2048;
+    processor->prepareToPlay (48000.0, 0);
+    EXPECT_EQ (store->host_block_size, 2048);
+    EXPECT_EQ (processor->record.block_size, 256);
+    EXPECT_EQ (store->sample_rate, 48000.0);
+
+    // A pending oversize warning stays, and so does the rate it held back.
+    processor->prepareToPlay (48000.0, 8192);
+    ASSERT_EQ (processor->record.block_too_large, 1);
+    for (int block : { 0, -1 })
+    {
+        processor->prepareToPlay (96000.0, block);
+        EXPECT_EQ (store->host_block_size, 8192) << block;
+        EXPECT_EQ (processor->record.block_too_large, 1) << block;
+        EXPECT_EQ (processor->record.oversized_block_size, 8192) << block;
+        EXPECT_EQ (store->sample_rate, 48000.0) << block;
+    }
+}
+
 TEST (ProcessorState, SavingReplacesWhateverTheHostBlockHeld)
 {
     const auto home = redirectHome (false, false);
