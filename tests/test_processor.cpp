@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace
@@ -84,6 +85,57 @@ TEST (ProcessorPositions, DestroyingEveryInstanceFreesEveryPosition)
     {
         EXPECT_EQ (store->slots[id].in_use, 0) << "position " << id;
         EXPECT_EQ (store->slots[id].data.load(), nullptr) << "position " << id;
+    }
+}
+
+TEST (ClaimThreads, ProcessorsBuiltAndDestroyedOnSeveralThreadsClaimDistinctPositions)
+{
+    const auto home = redirectHome (false, false);
+    auto* store = getSoundStore();
+    constexpr int threadCount = 6;
+    constexpr int perThread = 25;   // 150 in all: 128 positions, then 22 without one
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<PROCESSORS> built ((size_t) threadCount);
+        {
+            std::vector<std::thread> threads;
+            for (int t = 0; t < threadCount; ++t)
+                threads.emplace_back ([&built, t] { built[(size_t) t] = makeProcessors (perThread); });
+            for (auto& thread : threads)
+                thread.join();
+        }
+
+        EXPECT_EQ (store->live_instances, threadCount * perThread);
+        EXPECT_EQ (store->max_instances_reached.load(), 1);
+        std::vector<int> owners (POSITION_COUNT, 0);
+        int withoutPosition = 0;
+        for (auto& list : built)
+            for (auto& p : list)
+            {
+                if (p->claimed_position < 0)
+                {
+                    ++withoutPosition;
+                    continue;
+                }
+                owners[(size_t) p->claimed_position] += 1;
+                EXPECT_EQ (store->slots[p->claimed_position].data.load(), &p->record);
+            }
+        EXPECT_EQ (withoutPosition, threadCount * perThread - POSITION_COUNT);
+        for (int id = 0; id < POSITION_COUNT; ++id)
+            ASSERT_EQ (owners[(size_t) id], 1) << "position " << id << ", round " << round;
+
+        {
+            std::vector<std::thread> threads;
+            for (auto& list : built)
+                threads.emplace_back ([&list] { list.clear(); });
+            for (auto& thread : threads)
+                thread.join();
+        }
+        EXPECT_EQ (store->live_instances, 0);
+        EXPECT_EQ (store->max_instances_reached.load(), 0);
+        for (int id = 0; id < POSITION_COUNT; ++id)
+            ASSERT_EQ (store->slots[id].in_use, 0) << "position " << id << ", round " << round;
     }
 }
 
