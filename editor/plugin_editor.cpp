@@ -162,13 +162,7 @@ void TrelvikAudioProcessorEditor::installCallbacks()
     instances_setup.on_repaint = repaintAll;
     instances_setup.sets_manager.on_repaint = repaintAll;
 
-    toolbar.on_invalidate = [this]
-    {
-        cache->area = cache->image.isValid() ? cache->image.getBounds() : juce::Rectangle<int>();
-        cache->clearImage();
-        record->dirty_region.setFull();
-        scope.wave_layer.repaint();
-    };
+    toolbar.on_invalidate = [this] { repaintScope (true); };
 
     toolbar.on_toggle_meters = [this]
     {
