@@ -102,10 +102,9 @@ TrelvikAudioProcessorEditor::TrelvikAudioProcessorEditor (TrelvikAudioProcessor&
 
     // 10. The editor being opened is the one the user looks at.
     writeLog ("Setting main active instance: " + juce::String (record->instance_index));
+    // editor_shown and any_editor_open are raised by the frame update that finds this editor
+    // showing, not here: a host may build an editor it never shows, and nothing records then.
     claimMainInstance();
-    if (record->hasPosition())
-        store->slots[record->instance_index].editor_shown = 1;
-    store->editor_tracker.countOpen();
 
     // 11.
     writeLog ("onCreate");

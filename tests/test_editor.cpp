@@ -219,6 +219,27 @@ TEST (Editor, InstanceWithoutPositionNeverClaimsMainOrClearsAnotherPosition)
 
     {
         TrelvikAudioProcessorEditor live (owner);
+        // Built is not shown: recording waits for the frame update of a showing editor.
+        EXPECT_EQ (store->slots[ownerIndex].editor_shown, 0);
+        EXPECT_EQ (store->editor_tracker.any_editor_open.load(), 0);
+        live.updateFrame();
+        EXPECT_EQ (store->editor_tracker.any_editor_open.load(), 0);
+        if (haveDisplay())
+        {
+            live.addToDesktop (0);
+            live.setVisible (true);
+            live.updateFrame();   // the first showing frame sizes the editor from its block
+            live.updateFrame();
+            live.removeFromDesktop();
+        }
+        else
+        {
+            store->slots[ownerIndex].editor_shown = 1;   // what that frame update writes
+            store->editor_tracker.any_editor_open = 1;
+        }
+        EXPECT_EQ (store->slots[ownerIndex].editor_shown, 1);
+        EXPECT_EQ (store->editor_tracker.any_editor_open.load(), 1);
+
         store->main_instance = ownerIndex;
         {
             TrelvikAudioProcessorEditor other (positionless);
