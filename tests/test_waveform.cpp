@@ -20,6 +20,18 @@ namespace
         return rows;
     }
 
+    // Sound 0's mid channel alternating 0.8 / 0 at 0.5 samples per pixel, the linear
+    // kernel, the sound view, 1000 x 400; `set` adjusts the rest before the paint.
+    void renderAlternatingAtHalfASamplePerPixel (TWAVE_RIG& rig, const std::function<void()>& set)
+    {
+        rig.write (1, 2, 2000, [] (int i) { return i % 2 == 0 ? 0.8f : 0.0f; });
+        rig.place (1000, 400, 500.0);
+        rig.s.view.setMode (3);
+        rig.s.interpolation = 1;
+        set();
+        rig.render();
+    }
+
     // y of a value in a lane, as the layer maps it.
     float yOf (float v, float scale, int top, int bottom)
     {
@@ -159,12 +171,7 @@ TEST (Waveform, CurveBlendsKernelAndNeighbourAtHalfASamplePerPixel)
     // alternates 0.8 / 0: between two samples the kernel gives 0.4, the larger neighbour
     // 0.8, so v = 0.4 x 0.4 + 0.6 x 0.8 = 0.64; on a sample of 0.8 v = 0.8, on one of 0, 0.48.
     TWAVE_RIG rig (1);
-    rig.write (1, 2, 2000, [] (int i) { return i % 2 == 0 ? 0.8f : 0.0f; });
-    rig.place (1000, 400, 500.0);
-    rig.s.view.setMode (3);
-    rig.s.interpolation = 1;
-    rig.s.interpolate_only_zoomed = 1;
-    rig.render();
+    renderAlternatingAtHalfASamplePerPixel (rig, [&rig] { rig.s.interpolate_only_zoomed = 1; });
 
     const auto& points = rig.layer.outlinePoints();
     ASSERT_GT (points.size(), 1000);
@@ -408,12 +415,7 @@ TEST (ScrollRepaint, PlainDrawingTakesTheSampleAtTheTruncatedIndex)
     // Antialiasing off, linear kernel, 0.5 samples per pixel, a trace alternating 0.8 / 0:
     // every column shows the sample its position truncates to, never the kernel's 0.4.
     TWAVE_RIG rig (1);
-    rig.write (1, 2, 2000, [] (int i) { return i % 2 == 0 ? 0.8f : 0.0f; });
-    rig.place (1000, 400, 500.0);
-    rig.s.view.setMode (3);
-    rig.s.interpolation = 1;
-    rig.s.antialiasing = 0;
-    rig.render();
+    renderAlternatingAtHalfASamplePerPixel (rig, [&rig] { rig.s.antialiasing = 0; });
 
     const auto& points = rig.layer.outlinePoints();
     ASSERT_GT (points.size(), 1000);
@@ -444,7 +446,6 @@ TEST (ScrollRepaint, DbLineLabelsKeepTheirSizeWhateverTheUiScale)
     const auto one = renderAt (1.0f);
     const auto two = renderAt (2.0f);
     int differing = 0, labelRows = 0;
-    const auto background = getSoundStore()->skin_main.getColour (COLOUR_BACKGROUND);
     for (int y = 0; y < 400; ++y)
     {
         for (int x = 0; x < 600; ++x)
