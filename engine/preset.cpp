@@ -62,6 +62,11 @@ bool receivePresetImage (TPRESET& block, const void* data, size_t size, bool hol
 
 bool DATA_MANAGER::receivePreset (const void* data, size_t size)
 {
+    // A 664-byte block keeps the rest of the instance's block. One never packed or received
+    // is packed first, so the bytes from 664 on restore the live settings (skin, names, set
+    // masks) rather than the empty fields of a new block.
+    if (data != nullptr && size == (size_t) PRESET_LEGACY_SIZE && preset_held == 0)
+        packPreset (true);
     if (! receivePresetImage (preset, data, size, preset_held != 0))
         return false;
     preset_held = 1;

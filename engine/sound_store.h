@@ -11,6 +11,8 @@
 #include "engine/spectrogram.h"
 #include "widgets/kiv_look.h"
 
+#include <mutex>
+
 struct TSOUND_STORE
 {
     TSOUND_STORE();
@@ -166,6 +168,11 @@ struct TSOUND_STORE
     // TSLOT::data (the sum owner, the MIDI counter sync): a processor passes a rebuild on
     // it after withdrawing its record and before destroying it (docs/threads.md).
     THANDOVER record_access;
+
+    // Serialises the processors' constructors and destructors, which hosts may run on
+    // several host threads at once: the position claim, live_instances and
+    // max_instances_reached. Host threads only; never taken on an audio thread.
+    std::mutex instances_lock;
 
     // First-use initialisation; getSoundStore runs it once per process.
     void initialise();
