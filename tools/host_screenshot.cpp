@@ -53,6 +53,7 @@ juce::Image playAndCaptureEditor (HOST_PLUGIN& plugin, const TSCREENSHOT_RUN& ru
     float* channels[] = { left.data(), right.data() };
     const double step = 2.0 * juce::MathConstants<double>::pi * run.sine_hz / run.sample_rate;
     double phase = 0.0;
+    int64_t sample = 0;
 
     const auto blockMs = 1000.0 * run.block_size / run.sample_rate;
     const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -61,12 +62,15 @@ juce::Image playAndCaptureEditor (HOST_PLUGIN& plugin, const TSCREENSHOT_RUN& ru
     {
         for (int i = 0; i < run.block_size; ++i)
         {
-            left[(size_t) i] = right[(size_t) i] = run.amplitude * (float) std::sin (phase);
+            left[(size_t) i] = right[(size_t) i] = run.source ? run.source (sample + i) : run.amplitude * (float) std::sin (phase);
             phase = std::fmod (phase + step, 2.0 * juce::MathConstants<double>::pi);
         }
+        sample += run.block_size;
         plugin.process (channels, 2, run.block_size);
         advanceTransport (plugin.getTransport(), run.block_size, run.sample_rate);
         played += blockMs;
+        if (run.on_block)
+            run.on_block (played);
 
         // Real time: the editor's frame tick runs from the message loop meanwhile.
         const auto due = start + played;

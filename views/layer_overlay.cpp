@@ -37,6 +37,9 @@ void LAYER_OVERLAY::resized()
         record->dirty_region.band = full;
         record->dirty_region.bounds = full;
         setDbLine (record->preset.view.db_line);
+        // The markers come back with the state block too.
+        marker_a = clampToRange (record->preset.view.marker_a, RANGE_MARKER_A);
+        marker_b = clampToRange (record->preset.view.marker_b, RANGE_MARKER_B);
         record->dirty_region.setFull();
     }
     layoutReadouts();
