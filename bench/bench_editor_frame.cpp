@@ -5,8 +5,8 @@
 // loudness block, both meters, the toolbar and console). BM_EditorFrameRatio reports the
 // frame over the fill, the frame's share of a 60 Hz frame, and each layer's share of the
 // frame (each layer painted alone, as the frame paints it: through its cached image when it
-// has one); rest_share is what the frame spends beyond them (the editor's and the scope's
-// backgrounds, the zoom bars, the editor's icons and readouts).
+// has one); rest_share is what the frame spends beyond them (the zoom bars, the split bar,
+// the framework's compositing of the tree).
 // TRELVIK_FRAME_DUMP=file.png writes the frame out, to look at what is measured.
 #include "editor/plugin_editor.h"
 #include "engine/processor.h"
@@ -17,9 +17,9 @@
 
 #include "bench/bench_fixture.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 namespace
@@ -147,31 +147,7 @@ namespace
 
     TFRAME_BENCH& bench()
     {
-        moveHomeForBench();
-        // Lives until the process ends: shutting the framework down among the other statics
-        // at exit would free what they still hold.
-        static TFRAME_BENCH& instance = *[] { juce::initialiseJuce_GUI(); return new TFRAME_BENCH(); }();
-        static const bool dumped = [] {
-            if (const char* path = std::getenv ("TRELVIK_FRAME_DUMP"))
-            {
-                instance.renderFrame();
-                juce::File file (path);
-                file.deleteFile();
-                juce::FileOutputStream out (file);
-                juce::PNGImageFormat().writeImageToStream (instance.image, out);
-            }
-            return true;
-        }();
-        juce::ignoreUnused (dumped);
-        return instance;
-    }
-
-    template <typename F>
-    double seconds (F&& f)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        return benchRig<TFRAME_BENCH> ("TRELVIK_FRAME_DUMP", [] (TFRAME_BENCH& rig) { rig.renderFrame(); });
     }
 
     void BM_EditorFrame (benchmark::State& state)
@@ -192,26 +168,39 @@ namespace
     {
         auto& b = bench();
         auto& e = b.editor;
-        struct TPART { const char* name; juce::Component* component; double total = 0; };
+        // The parts of the frame (disjoint: what is left of the frame is rest_share), then
+        // overlay_image_share: the overlay's buffered image drawn alone, without repainting
+        // it (a part of overlay_share).
+        struct TPART { const char* name; std::function<void()> render; bool disjoint = true; double total = 0; };
+        const auto component = [&b] (juce::Component& c) { return [&b, &c] { if (c.isVisible()) b.renderPart (c); }; };
+        auto& overlay = e.scope.overlay;
         TPART parts[] = {
-            { "waves_share", &e.scope.wave_layer },
-            { "fft_share", &e.scope.fft_layer },
-            { "overlay_share", &e.scope.overlay },
-            { "meters_share", &e.right_panel },
-            { "toolbar_share", &e.toolbar },
-            { "console_share", &e.console },
-
+            { "waves_share", component (e.scope.wave_layer) },
+            { "fft_share", component (e.scope.fft_layer) },
+            { "overlay_share", component (overlay) },
+            { "meters_share", component (e.right_panel) },
+            { "toolbar_share", component (e.toolbar) },
+            { "console_share", component (e.console) },
+            { "editor_overlays_share", [&b, &e] { juce::Graphics g (b.image); e.paintOverChildren (g); } },
+            { "backgrounds_share", [&b, &e] { juce::Graphics g (b.image); e.paint (g); g.setOrigin (e.scope.getPosition()); e.scope.paint (g); } },
+            { "overlay_image_share", [&b, &overlay]
+              {
+                  juce::Graphics g (b.image);
+                  g.setOrigin (overlay.getPosition());
+                  if (auto* cached = overlay.getCachedComponentImage())
+                      cached->paint (g);
+              }, false },
         };
         double frame = 0, fill = 0;
         int64_t rounds = 0;
         for (auto _ : state)
         {
-            const double f = seconds ([&] { b.renderFrame(); });
-            const double p = seconds ([&] { b.plainFill(); });
+            const double f = secondsOf ([&] { b.renderFrame(); });
+            const double p = secondsOf ([&] { b.plainFill(); });
             double spent = f + p;
             for (auto& part : parts)
             {
-                const double t = part.component->isVisible() ? seconds ([&] { b.renderPart (*part.component); }) : 0.0;
+                const double t = secondsOf (part.render);
                 part.total += t;
                 spent += t;
             }
@@ -228,7 +217,8 @@ namespace
         for (const auto& part : parts)
         {
             state.counters[part.name] = part.total / frame;
-            rest -= part.total;
+            if (part.disjoint)
+                rest -= part.total;
         }
         state.counters["rest_share"] = rest / frame;
     }
