@@ -3,6 +3,8 @@
 
 #include "engine/setting_ranges.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace
@@ -15,7 +17,8 @@ float fractionToX (double fraction, double start, double end, int width)
     const double span = end - start;
     if (! (span > 0.0) || ! isFiniteValue (fraction) || ! isFiniteValue (start))
         return -1.0f;
-    return (float) ((fraction - start) / span * (double) width);
+    // Far outside the view it stays far outside, within what a pixel coordinate can hold.
+    return (float) juce::jlimit (-1.0e6, 1.0e6, (fraction - start) / span * (double) width);
 }
 
 float xToFraction (float x, int width, double start, double span)

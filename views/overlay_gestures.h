@@ -12,7 +12,8 @@ struct TZOOM_ENDS
 };
 
 // x in pixels of a sweep fraction shown through the zoom range start..end over `width`.
-// A range of no length (end <= start) shows nothing: -1, left of every pixel.
+// A range of no length (end <= start) shows nothing: -1, left of every pixel. Held to
+// +-1e6, so a tiny range never overflows the pixel it is truncated to.
 float fractionToX (double fraction, double start, double end, int width);
 
 // The sweep fraction under pixel x: (x / width x span + start), in float as the display
