@@ -540,3 +540,34 @@ TEST (Overlay, WarningsForALargeBlockTooManyInstancesAndALongSweep)
     EXPECT_EQ (tooManyInstancesText(), "Maximum numer of instances (128) reached...");
     EXPECT_EQ (bufferLimitText(), "warning, reached max lengh of buffer: 960000 samples");
 }
+
+TEST (OverlayReadout, ValueBoxShrinksWithoutALevelAndVanishesWithNoEntries)
+{
+    OverlayRig rig;
+    // The overlay is transparent: whatever it drew has alpha.
+    const auto drawn = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        return count;
+    };
+    struct Case { const char* name; int view; bool entries; int filledRows; };
+    // 84 x 60 at text scale 1.2; the layers view has no level line: 10 x 1.2 rows less.
+    const Case cases[] = { { "sum", 0, true, 60 }, { "layers", 1, true, 48 }, { "no entries", 0, false, 0 } };
+    for (const auto& c : cases)
+    {
+        rig.s.view.setMode (c.view);
+        for (auto& entry : rig.s.values_show)
+            entry = c.entries ? 1 : 0;
+        rig.enter ({ 300, 120 });
+        const auto image = rig.paint();
+        const auto box = rig.overlay.value_box;
+        ASSERT_EQ (box, juce::Rectangle<int> (867, 24, 84, 60)) << c.name;
+        const auto below = box.withTop (box.getY() + c.filledRows);
+        EXPECT_EQ (drawn (image, below.reduced (3, 0)), 0) << c.name;
+        if (c.filledRows > 0)
+            EXPECT_GT (drawn (image, box.withHeight (c.filledRows).reduced (6)), 2000) << c.name;
+    }
+}
