@@ -9,7 +9,7 @@ PACKAGES := build-essential cmake pkg-config ccache \
             libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
             libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libgl-dev \
             libglu1-mesa-dev libpng-dev libjpeg-dev zlib1g-dev \
-            xvfb xauth fonts-liberation clang libclang-rt-14-dev
+            xvfb xauth libxtst6 fonts-liberation clang libclang-rt-14-dev
 
 .PHONY: all setup configure build install test bench sanitize fuzz demo clean
 
@@ -40,7 +40,7 @@ test: setup build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
 
 # The editor drawing a live 100 Hz sine in the test host's window, as a picture: $(BUILD)/demo.png;
-# the toolbar with three instances' labels: $(BUILD)/demo-toolbar.png.
+# the scenes add theirs beside it (demo-toolbar.png, demo-meters.png, demo-overlay.png, ...).
 demo: setup build
 	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/tools/trelvik_demo \
 	  $(BUILD)/plugin/Trelvik_Pro_artefacts/Release/VST3/Trelvik_Pro.vst3 $(BUILD)/demo.png

@@ -15,3 +15,41 @@ inline void moveHomeForBench()
     }();
     juce::ignoreUnused (moved);
 }
+
+#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <chrono>
+
+// Wall-clock seconds that one call of f takes.
+template <typename F>
+double secondsOf (F&& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+}
+
+// A benchmark's rig, built once (HOME moved, the framework's GUI side up) and kept until
+// the process ends: shutting the framework down among the other statics at exit would free
+// what they still hold. When the environment variable `dumpVariable` names a file, the rig's
+// image after one render goes there as a PNG, to look at what is measured.
+template <typename RIG, typename RENDER>
+RIG& benchRig (const char* dumpVariable, RENDER render)
+{
+    moveHomeForBench();
+    static RIG& rig = *[] { juce::initialiseJuce_GUI(); return new RIG(); }();
+    static const bool dumped = [&] {
+        if (const char* path = std::getenv (dumpVariable))
+        {
+            render (rig);
+            juce::File file (path);
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (rig.image, out);
+        }
+        return true;
+    }();
+    juce::ignoreUnused (dumped);
+    return rig;
+}

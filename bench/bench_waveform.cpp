@@ -13,7 +13,6 @@
 
 #include "bench/bench_fixture.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -92,31 +91,7 @@ namespace
 
     TWAVE_BENCH& bench()
     {
-        moveHomeForBench();
-        // Lives until the process ends: shutting the framework down among the other statics
-        // at exit would free what they still hold.
-        static TWAVE_BENCH& instance = *[] { juce::initialiseJuce_GUI(); return new TWAVE_BENCH(); }();
-        static const bool dumped = [] {
-            if (const char* path = std::getenv ("TRELVIK_WAVE_DUMP"))
-            {
-                instance.full();
-                juce::File file (path);
-                file.deleteFile();
-                juce::FileOutputStream out (file);
-                juce::PNGImageFormat().writeImageToStream (instance.image, out);
-            }
-            return true;
-        }();
-        juce::ignoreUnused (dumped);
-        return instance;
-    }
-
-    template <typename F>
-    double seconds (F&& f)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        return benchRig<TWAVE_BENCH> ("TRELVIK_WAVE_DUMP", [] (TWAVE_BENCH& rig) { rig.full(); });
     }
 
     void BM_WaveformFullRepaint (benchmark::State& state)
@@ -147,9 +122,9 @@ namespace
         int64_t rounds = 0;
         for (auto _ : state)
         {
-            const double f = seconds ([&] { b.full(); });
-            const double n = seconds ([&] { for (int i = 0; i < 10; ++i) b.band(); }) / 10.0;
-            const double p = seconds ([&] { b.plainFill(); });
+            const double f = secondsOf ([&] { b.full(); });
+            const double n = secondsOf ([&] { for (int i = 0; i < 10; ++i) b.band(); }) / 10.0;
+            const double p = secondsOf ([&] { b.plainFill(); });
             full += f;
             band += n;
             fill += p;

@@ -64,4 +64,13 @@ struct TDSP
 
     // Host or message thread: sets up the 16 envelope followers for a rate and zeroes them.
     void prepare (double sampleRate);
+
+    // Any thread: asks the 17 loudness meters (sum and 16 positions) to start again; each
+    // meter's audio thread carries it out at its next block (docs/threads.md, rule 4).
+    void requestLoudnessResets() noexcept
+    {
+        loudness_sum.requestReset();
+        for (auto& meter : loudness)
+            meter.requestReset();
+    }
 };

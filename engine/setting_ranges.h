@@ -87,6 +87,10 @@ constexpr TFLOAT_RANGE RANGE_MARKER_A { 0.0f, 1.0f, 0.25f };
 constexpr TFLOAT_RANGE RANGE_MARKER_B { 0.0f, 1.0f, 0.75f };
 constexpr TFLOAT_RANGE RANGE_GRADIENT_CORRECTION { -0.5f, 0.5f, 0.0f };
 constexpr float DB_LINE_DEFAULT = -6.02f;
+constexpr float DB_LINE_MAX = 12.0f;                            // the reference dB line, on every path
+constexpr TDOUBLE_RANGE RANGE_DB_LINE_DIALOG { -24.0, 12.0, DB_LINE_DEFAULT };
+constexpr float MARKER_DRAG_MAX = 0.99f;                        // a dragged time marker stops short of the sweep's end
+constexpr TDOUBLE_RANGE RANGE_MARKER_DIALOG { 0.0, 100.0, 25.0 };   // percent
 constexpr TDOUBLE_RANGE RANGE_TEMPO { 5.0, 2400000.0, 150.01 };
 
 // Spectrum and spectrogram.

@@ -1,5 +1,6 @@
 // `make demo`: the picture of the editor drawing a live 100 Hz sine, for a person to look at.
 // Usage: trelvik_demo <Trelvik_Pro.vst3 bundle> <out.png>  (needs an X display: xvfb-run).
+#include "tools/demo_overlay.h"
 #include "tools/host_screenshot.h"
 #include "tools/demo_toolbar.h"
 
@@ -38,9 +39,15 @@ int main (int argc, char** argv)
     if (! demoMeters (juce::File (juce::String (argv[1])), juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])).getSiblingFile ("demo-meters.png")))
         return 1;
     demoSkinEditor (argv[2]);
-    home.deleteRecursively();
 
     const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])));
+    const auto overlayOut = out.getSiblingFile ("demo-overlay.png");
+    if (writeOverlayDemo (juce::File (juce::String (argv[1])), overlayOut, error))
+        std::printf ("wrote %s\n", overlayOut.getFullPathName().toRawUTF8());
+    else
+        std::fprintf (stderr, "no overlay picture: %s\n", error.toRawUTF8());
+    home.deleteRecursively();
+
     if (! image.isValid() || ! savePng (image, out))
     {
         std::fprintf (stderr, "no picture: %s\n", error.toRawUTF8());

@@ -70,6 +70,8 @@ juce::Image playAndCaptureEditor (HOST_PLUGIN& plugin, const TSCREENSHOT_RUN& ru
         plugin.process (channels, 2, run.block_size);
         advanceTransport (plugin.getTransport(), run.block_size, run.sample_rate);
         played += blockMs;
+        if (run.on_block)
+            run.on_block (played);
 
         // Real time: the editor's frame tick runs from the message loop meanwhile.
         const auto due = start + played;

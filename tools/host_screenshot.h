@@ -22,6 +22,7 @@ struct TSCREENSHOT_RUN
     juce::Point<int> window_position { 720, 640 };
     // When set, fills each block's two channels instead of the sine (called once per block).
     std::function<void (float* left, float* right, int numSamples)> source;
+    std::function<void (double played_ms)> on_block;       // after every block (a scene's gestures)
 };
 
 // Opens the editor, plays, and returns the host window's picture (invalid on failure,

@@ -1,0 +1,229 @@
+// One whole editor frame at 1920 x 1080 painted by the software renderer, against a plain
+// fill of the same image in the same run: the real editor tree with everything switched
+// on (the layers view of 16 positions over a 4-bar sweep, spectrum and spectrogram, the
+// overlay with its reference lines, markers, hover values, a measurement box and the
+// loudness block, both meters, the toolbar and console). BM_EditorFrameRatio reports the
+// frame over the fill, the frame's share of a 60 Hz frame, and each layer's share of the
+// frame (each layer painted alone, as the frame paints it: through its cached image when it
+// has one); rest_share is what the frame spends beyond them (the zoom bars, the split bar,
+// the framework's compositing of the tree).
+// TRELVIK_FRAME_DUMP=file.png writes the frame out, to look at what is measured.
+#include "editor/plugin_editor.h"
+#include "engine/processor.h"
+#include "engine/sound_store.h"
+#include "views/kiv_kh.h"
+
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_fixture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <random>
+
+namespace
+{
+    constexpr int WIDTH = 1920;
+    constexpr int HEIGHT = 1080;
+    constexpr double RATE = 48000.0;
+    constexpr double SAMPLES_PER_BEAT = 24000.0;        // 120 bpm
+    constexpr double SWEEP = 16.0 * SAMPLES_PER_BEAT;   // "4 bars"
+
+    juce::MouseEvent pointerAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = {})
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &c, &c, now, p.toFloat(), now, 1, false);
+    }
+
+    // Every component of the tree asks for a whole repaint: the cached layers render anew.
+    void invalidateTree (juce::Component& c)
+    {
+        c.repaint();
+        for (auto* child : c.getChildren())
+            invalidateTree (*child);
+    }
+
+    struct TFRAME_BENCH
+    {
+        TrelvikAudioProcessor processor;
+        TSOUND_STORE& s = *processor.store;
+        TrelvikAudioProcessorEditor editor { processor };
+        juce::Image image { juce::Image::RGB, WIDTH, HEIGHT, true, juce::SoftwareImageType() };
+
+        TFRAME_BENCH()
+        {
+            fillTraces();
+            s.sample_rate = RATE;
+            s.sync.index = 6;
+            s.sync.beats = s.sync.durations[6];
+            s.dur.samples_per_beat = SAMPLES_PER_BEAT;
+            s.dur.sweep_samples = SWEEP;
+            s.dur.seconds_per_beat = 0.5;
+            s.view.setMode (1);
+            s.fft.show_fft = 1;
+            s.fft.spectro.show = 1;
+            s.show_corrolometer = s.show_vu_meter = 1;
+            s.show_ref_db_lines = s.show_ref_time_lines = 1;
+            s.show_wave_values = s.show_ball = s.show_peak_cross = s.show_peak_value = 1;
+            s.show_true_peaks = s.show_instance_id = s.show_transport_cursor = s.show_fps = 1;
+            s.dsp.show_lufs = 1;
+            s.dsp.peak_sum.peak = 0.8;
+            s.dsp.peak_sum.index = (int32_t) (SWEEP * 0.3);
+            s.dsp.true_peak_sum.peak = 0.85;
+
+            editor.setSize (WIDTH, HEIGHT);
+            editor.updateFrame();
+            if (editor.toolbar.on_toggle_meters)
+                editor.toolbar.on_toggle_meters();
+            editor.updateFrame();
+            // No resize under way: the cached waveform image takes the new size.
+            s.mouse_active = 0;
+            editor.mouse_moving = 0;
+            if (editor.cache != nullptr)
+            {
+                editor.cache->resizing = 0;
+                editor.cache->resizeImage();
+            }
+
+            // The pointer rests over the waveforms; every other frame a CTRL measurement is
+            // under way (the hover values give way to the measurement box while it lasts).
+            auto& overlay = editor.scope.overlay;
+            renderFrame();
+            overlay.mouseEnter (pointerAt (overlay, { 700, 200 }));
+            overlay.mouseMove (pointerAt (overlay, { 700, 200 }));
+            overlay.measure_rect = { 900.0f, 120.0f, 300.0f, 80.0f };
+        }
+
+        void fillTraces()
+        {
+            std::mt19937 random (3);
+            std::normal_distribution<float> noise (0.0f, 0.02f);
+            for (int p = 0; p < GROUP_SIZE; ++p)
+            {
+                s.slots[p].enabled = 1;
+                const double hz = 55.0 * (p + 1);
+                const double amplitude = 0.25 + 0.04 * p;
+                for (int i = 0; i < (int) SWEEP; ++i)
+                {
+                    const double swell = 0.6 + 0.4 * std::sin (6.283185307179586 * 0.25 * i / RATE + p);
+                    s.traces[1 + p][2][i] = (float) (amplitude * swell * std::sin (6.283185307179586 * hz * i / RATE)) + noise (random);
+                }
+            }
+        }
+
+        void renderFrame()
+        {
+            auto& overlay = editor.scope.overlay;
+            overlay.measuring = overlay.measuring ? 0 : 1;
+            s.redraw_waves = 1;
+            invalidateTree (editor);
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+        }
+
+        // One component of the frame painted alone, as the frame paints it: through its
+        // cached image when it has one.
+        void renderPart (juce::Component& part)
+        {
+            s.redraw_waves = 1;
+            invalidateTree (part);
+            juce::Graphics g (image);
+            g.setOrigin (editor.getLocalPoint (&part, juce::Point<int>()));
+            if (auto* cached = part.getCachedComponentImage())
+                cached->paint (g);
+            else
+                part.paintEntireComponent (g, true);
+        }
+
+        void plainFill()
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (0xFF262929));
+        }
+    };
+
+    TFRAME_BENCH& bench()
+    {
+        return benchRig<TFRAME_BENCH> ("TRELVIK_FRAME_DUMP", [] (TFRAME_BENCH& rig) { rig.renderFrame(); });
+    }
+
+    void BM_EditorFrame (benchmark::State& state)
+    {
+        auto& b = bench();
+        for (auto _ : state)
+            b.renderFrame();
+    }
+
+    void BM_EditorFramePlainFill (benchmark::State& state)
+    {
+        auto& b = bench();
+        for (auto _ : state)
+            b.plainFill();
+    }
+
+    void BM_EditorFrameRatio (benchmark::State& state)
+    {
+        auto& b = bench();
+        auto& e = b.editor;
+        // The parts of the frame (disjoint: what is left of the frame is rest_share), then
+        // overlay_image_share: the overlay's buffered image drawn alone, without repainting
+        // it (a part of overlay_share).
+        struct TPART { const char* name; std::function<void()> render; bool disjoint = true; double total = 0; };
+        const auto component = [&b] (juce::Component& c) { return [&b, &c] { if (c.isVisible()) b.renderPart (c); }; };
+        auto& overlay = e.scope.overlay;
+        TPART parts[] = {
+            { "waves_share", component (e.scope.wave_layer) },
+            { "fft_share", component (e.scope.fft_layer) },
+            { "overlay_share", component (overlay) },
+            { "meters_share", component (e.right_panel) },
+            { "toolbar_share", component (e.toolbar) },
+            { "console_share", component (e.console) },
+            { "editor_overlays_share", [&b, &e] { juce::Graphics g (b.image); e.paintOverChildren (g); } },
+            { "backgrounds_share", [&b, &e] { juce::Graphics g (b.image); e.paint (g); g.setOrigin (e.scope.getPosition()); e.scope.paint (g); } },
+            { "overlay_image_share", [&b, &overlay]
+              {
+                  juce::Graphics g (b.image);
+                  g.setOrigin (overlay.getPosition());
+                  if (auto* cached = overlay.getCachedComponentImage())
+                      cached->paint (g);
+              }, false },
+        };
+        double frame = 0, fill = 0;
+        int64_t rounds = 0;
+        for (auto _ : state)
+        {
+            const double f = secondsOf ([&] { b.renderFrame(); });
+            const double p = secondsOf ([&] { b.plainFill(); });
+            double spent = f + p;
+            for (auto& part : parts)
+            {
+                const double t = secondsOf (part.render);
+                part.total += t;
+                spent += t;
+            }
+            frame += f;
+            fill += p;
+            ++rounds;
+            state.SetIterationTime (spent);
+        }
+        state.counters["frame_ms"] = 1e3 * frame / rounds;
+        state.counters["fill_ms"] = 1e3 * fill / rounds;
+        state.counters["frame_over_fill"] = frame / fill;
+        state.counters["frame_over_60hz"] = (frame / rounds) / (1.0 / 60.0);
+        double rest = frame;
+        for (const auto& part : parts)
+        {
+            state.counters[part.name] = part.total / frame;
+            if (part.disjoint)
+                rest -= part.total;
+        }
+        state.counters["rest_share"] = rest / frame;
+    }
+}
+
+BENCHMARK (BM_EditorFrame)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorFramePlainFill)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorFrameRatio)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);

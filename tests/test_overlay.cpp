@@ -1,0 +1,573 @@
+// The measurement overlay inside a whole editor, driven by synthetic pointer events in the
+// order the framework delivers them (the overlay first, then the editor that tracks every
+// child's events): gestures, markers, the dB line, measurement, the value dialog, the
+// loudness block and its reset, the peak cross, the write head and the warnings.
+#include "tests/editor_fixture.h"
+#include "views/overlay_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+using Mods = juce::ModifierKeys;
+const Mods LEFT { Mods::leftButtonModifier };
+const Mods RIGHT { Mods::rightButtonModifier };
+const Mods MIDDLE { Mods::middleButtonModifier };
+const Mods NONE {};
+
+void pumpMessages (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// An editor of 960 x 240 at 44.1 kHz and 120 bpm over a 2-beat sweep (44100 samples): the
+// overlay is 960 x 169, so pixel x stands for sample x x 45.9375.
+struct OverlayRig
+{
+    TTEST_HOME home = redirectHome();
+    std::unique_ptr<TrelvikAudioProcessor> processor = std::make_unique<TrelvikAudioProcessor>();
+    TSOUND_STORE& s = *processor->store;
+    DATA_MANAGER& record = processor->record;
+    std::unique_ptr<TrelvikAudioProcessorEditor> editor = std::make_unique<TrelvikAudioProcessorEditor> (*processor);
+    LAYER_OVERLAY& overlay = editor->scope.overlay;
+    ZOOM_HORIZONTAL& zoom = editor->scope.zoom;
+
+    OverlayRig()
+    {
+        s.sample_rate = 44100.0;
+        s.sync.index = 3;
+        s.sync.beats = 2.0;
+        s.dur.samples_per_beat = 22050.0;
+        s.dur.seconds_per_beat = 0.5;
+        editor->updateFrame();
+        s.mouse_active = 0;   // no resize under way, whatever the pointer did while the editor was built
+        paint();
+    }
+
+    juce::Image paint() { return renderComponent (overlay); }
+
+    juce::MouseEvent event (juce::Point<int> p, Mods mods) { return pointerEvent (overlay, p, mods); }
+
+    void enter (juce::Point<int> p)
+    {
+        overlay.mouseEnter (event (p, NONE));
+        overlay.mouseMove (event (p, NONE));
+    }
+    void press (juce::Point<int> p, Mods mods = LEFT)
+    {
+        const auto e = event (p, mods);
+        overlay.mouseDown (e);
+        editor->mouseDown (e);
+    }
+    void drag (juce::Point<int> p, Mods mods = LEFT)
+    {
+        const auto e = event (p, mods);
+        overlay.mouseDrag (e);
+        editor->mouseDrag (e);
+    }
+    void release (juce::Point<int> p, Mods mods = LEFT)
+    {
+        const auto e = event (p, mods);
+        overlay.mouseUp (e);
+        editor->mouseUp (e);
+    }
+    void doubleClick (juce::Point<int> p, Mods mods = LEFT) { overlay.mouseDoubleClick (event (p, mods)); }
+    void wheel (juce::Point<int> p, float deltaY)
+    {
+        juce::MouseWheelDetails w {};
+        w.deltaY = deltaY;
+        overlay.mouseWheelMove (event (p, NONE), w);
+    }
+};
+
+juce::AlertWindow* openDialog()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+}
+}
+
+TEST (OverlayReadout, HoverAtSample22050ShowsItsTimes)
+{
+    OverlayRig rig;
+    rig.enter ({ 480, 60 });
+    EXPECT_EQ (rig.overlay.hover_sample, 22050);
+    EXPECT_EQ (rig.overlay.ms_text, "  500.00 ms");
+    EXPECT_EQ (rig.overlay.beats_text, "  1.00 beats");
+    EXPECT_EQ (rig.overlay.smp_text, "  22050 smp");
+    EXPECT_EQ (rig.overlay.crosshair, juce::Point<int> (480, 60));
+    EXPECT_EQ (rig.record.mouse_inside, 1);
+    EXPECT_EQ (rig.record.over_waves, 1);
+}
+
+TEST (OverlayReadout, MouseLevelReadsThroughTheKernelWithinTheTrace)
+{
+    OverlayRig rig;
+    // A sweep longer than the trace: the right edge stands beyond its last sample.
+    rig.s.sync.beats = 16.0;
+    rig.s.dur.samples_per_beat = 200000.0;
+    rig.paint();
+    for (int i = TRACE_LENGTH - 64; i < TRACE_LENGTH; ++i)
+        rig.s.traces[0][2][i] = 0.5f;
+
+    for (int interpolation = 0; interpolation < 6; ++interpolation)
+    {
+        rig.s.interpolation = interpolation;
+        for (uint8_t antialias : { 0, 1 })
+        {
+            rig.s.antialiasing = antialias;
+            rig.enter ({ 959, 60 });
+            EXPECT_GT (rig.overlay.hover_sample_exact, (double) TRACE_LENGTH);
+            EXPECT_EQ (rig.overlay.level_text, " -6.02 dB") << interpolation << " " << (int) antialias;
+        }
+    }
+    // From the frame tick only after 100 ms of rest.
+    rig.s.traces[0][2][TRACE_LENGTH - 1] = 1.0f;
+    rig.s.antialiasing = 0;
+    rig.overlay.updateMouseLevel (true);
+    EXPECT_EQ (rig.overlay.level_text, " -6.02 dB");
+    rig.overlay.hover_time -= 200.0;
+    rig.overlay.updateMouseLevel (true);
+    EXPECT_EQ (rig.overlay.level_text, " 0.00 dB");
+}
+
+TEST (Overlay, WheelZoomsAroundTheMouseButNotPastTheMinimumSpan)
+{
+    OverlayRig rig;
+    rig.wheel ({ 480, 60 }, 0.5f);
+    EXPECT_NEAR (rig.zoom.start, 0.3, 1e-9);
+    EXPECT_NEAR (rig.zoom.end, 0.7, 1e-9);
+
+    rig.zoom.setRange (0.5, 0.5005);   // less than a pixel of the bar: the minimum
+    rig.wheel ({ 480, 60 }, 0.5f);
+    EXPECT_NEAR (rig.zoom.start, 0.5, 1e-12);
+    EXPECT_NEAR (rig.zoom.end, 0.5005, 1e-12);
+    rig.wheel ({ 480, 60 }, -0.5f);
+    EXPECT_GT (rig.zoom.span, 0.0005);
+}
+
+TEST (Overlay, RightClickForgetsTheBounceInTheDragAreaAndResetsTheZoomElsewhere)
+{
+    OverlayRig rig;
+    rig.zoom.setRange (0.2, 0.4);
+    rig.record.last_bounce_path = "/tmp/bounce.wav";
+    rig.press ({ 60, 5 }, RIGHT);
+    rig.release ({ 60, 5 }, RIGHT);
+    EXPECT_TRUE (rig.record.last_bounce_path.isEmpty());
+    EXPECT_EQ (rig.record.drag_armed, 0);
+    EXPECT_DOUBLE_EQ (rig.zoom.start, 0.2);
+
+    rig.press ({ 500, 100 }, RIGHT);
+    rig.release ({ 500, 100 }, RIGHT);
+    EXPECT_EQ (rig.zoom.start, 0.0);
+    EXPECT_EQ (rig.zoom.end, 1.0);
+
+    // A left press on a bounce arms the drag-out instead of zooming.
+    rig.record.last_bounce_path = "/tmp/bounce.wav";
+    rig.press ({ 60, 5 }, LEFT);
+    EXPECT_EQ (rig.record.drag_armed, 1);
+    EXPECT_EQ (rig.overlay.zooming, 0);
+}
+
+TEST (Overlay, LeftDragPansAndZoomsAndTheWavesDrawReducedMeanwhile)
+{
+    OverlayRig rig;
+    rig.zoom.setRange (0.25, 0.75);
+    rig.enter ({ 480, 100 });
+    rig.press ({ 480, 100 });
+    EXPECT_EQ (rig.overlay.zooming, 1);
+    rig.drag ({ 500, 100 });   // the tracker still holds the press: no movement yet
+    rig.drag ({ 520, 100 });   // 20 pixels right of the last event: pans left by 20 / 960 of the span
+    EXPECT_EQ (rig.s.measuring, 1);
+    EXPECT_NEAR (rig.zoom.start, 0.25 - 20.0 / 960.0 * 0.5, 1e-6);
+    EXPECT_NEAR (rig.zoom.span, 0.5, 1e-9);
+
+    rig.s.redraw_waves = 0;
+    rig.release ({ 520, 100 });
+    EXPECT_EQ (rig.s.measuring, 0);
+    EXPECT_EQ (rig.s.redraw_waves, 1);
+
+    // Mostly downwards: zooms in.
+    rig.press ({ 480, 20 });
+    for (int y = 30; y <= 110; y += 10)
+        rig.drag ({ 480, y });
+    EXPECT_LT (rig.zoom.span, 0.5);
+    rig.release ({ 480, 110 });
+}
+
+TEST (Overlay, ShiftDragRollsWithNegativeFractionsWrappingAndMiddleDragScales)
+{
+    OverlayRig rig;
+    rig.press ({ 480, 100 }, LEFT.withFlags (Mods::shiftModifier));
+    EXPECT_EQ (rig.overlay.rolling, 1);
+    rig.drag ({ 470, 100 }, LEFT.withFlags (Mods::shiftModifier));
+    rig.drag ({ 460, 100 }, LEFT.withFlags (Mods::shiftModifier));
+    EXPECT_NEAR (rig.s.roll, 1.0 - 10.0 / 960.0, 1e-6);
+    rig.drag ({ 0, 100 }, LEFT.withFlags (Mods::shiftModifier));
+    EXPECT_EQ (rig.s.roll, 0.0f);
+    rig.release ({ 0, 100 });
+    EXPECT_EQ (rig.overlay.rolling, 0);
+
+    int repaints = 0;
+    rig.overlay.on_repaint = [&repaints] { ++repaints; };
+    rig.press ({ 480, 100 }, MIDDLE);
+    rig.drag ({ 480, 100 }, MIDDLE);
+    rig.drag ({ 480, 122 }, MIDDLE);
+    rig.drag ({ 480, 122 }, MIDDLE);   // reads the 22 pixels down of the last event: 0.1 x 5 x 0.25 smaller
+    EXPECT_FLOAT_EQ (rig.s.view.scale, 0.875f);
+    for (int y = 200; y < 4000; y += 200)
+        rig.drag ({ 480, y }, MIDDLE);
+    EXPECT_FLOAT_EQ (rig.s.view.scale, 0.2f);
+    EXPECT_EQ (rig.overlay.scaling, 1);
+    EXPECT_GT (repaints, 0);
+    rig.release ({ 480, 4000 }, MIDDLE);
+    EXPECT_EQ (rig.overlay.scaling, 0);
+}
+
+TEST (Overlay, MarkersClampAndLandInTheStateBlock)
+{
+    OverlayRig rig;
+    rig.s.show_ref_time_lines = 1;
+    rig.paint();
+    ASSERT_EQ (rig.overlay.marker_a_x, 240);
+    ASSERT_EQ (rig.overlay.marker_b_x, 720);
+
+    rig.enter ({ 241, 50 });
+    rig.press ({ 241, 50 });
+    EXPECT_EQ (rig.overlay.dragging_marker_a, 1);
+    rig.drag ({ 2000, 50 });
+    EXPECT_FLOAT_EQ (rig.overlay.marker_a, 0.99f);
+    EXPECT_FLOAT_EQ (rig.record.preset.view.marker_a, 0.99f);
+    rig.drag ({ -50, 50 });
+    EXPECT_FLOAT_EQ (rig.overlay.marker_a, 0.0f);
+    EXPECT_FLOAT_EQ (rig.record.preset.view.marker_a, 0.0f);
+    rig.drag ({ 480, 50 });
+    rig.release ({ 480, 50 });
+    EXPECT_FLOAT_EQ (rig.record.preset.view.marker_a, 0.5f);
+
+    // Marker B through the zoom range, and no marker grabbed beyond 3 pixels.
+    rig.zoom.setRange (0.5, 1.0);
+    rig.paint();
+    EXPECT_EQ (rig.overlay.marker_b_x, 480);
+    rig.press ({ 484, 50 });
+    EXPECT_EQ (rig.overlay.dragging_marker_b, 0);
+    rig.release ({ 484, 50 });
+    rig.press ({ 482, 50 });
+    rig.drag ({ 960, 50 });
+    EXPECT_FLOAT_EQ (rig.record.preset.view.marker_b, 0.99f);
+    rig.release ({ 960, 50 });
+}
+
+TEST (Overlay, DbLineDragKeepsTheLastFiniteLevelAndTheCap)
+{
+    OverlayRig rig;
+    rig.s.show_ref_db_lines = 1;
+    rig.overlay.setDbLine (-6.02f);
+    rig.paint();
+    EXPECT_NEAR (rig.overlay.db_line.y_top, 84.5f - 42.25f, 0.05f);
+
+    rig.enter ({ 300, 42 });
+    rig.press ({ 300, 42 });
+    ASSERT_EQ (rig.overlay.dragging_db_line, 1);
+    rig.drag ({ 300, 21 });
+    EXPECT_NEAR (rig.overlay.db_line.db, 20.0f * std::log10 (1.0f - 2.0f * 21.0f / 169.0f), 1e-3);
+    EXPECT_EQ (rig.record.preset.view.db_line, rig.overlay.db_line.db);
+
+    // A scale that puts y = 0 beyond +12 dB: the cap applies on the drag too.
+    rig.s.view.scale = 0.2f;
+    rig.paint();
+    rig.drag ({ 300, -40 });
+    EXPECT_EQ (rig.overlay.db_line.db, 12.0f);
+    EXPECT_EQ (rig.overlay.db_line.label, "12.00");
+    EXPECT_EQ (rig.record.preset.view.db_line, 12.0f);
+    EXPECT_TRUE (std::isfinite (rig.overlay.db_line.gain));
+
+    // A flat scale (no height) gives no level: the line keeps the last one.
+    rig.record.dirty_region.full_scale_low_y = rig.record.dirty_region.full_scale_high_y = 50.0f;
+    rig.drag ({ 300, 10 });
+    EXPECT_EQ (rig.overlay.db_line.db, 12.0f);
+    rig.release ({ 300, 10 });
+    EXPECT_EQ (rig.overlay.dragging_db_line, 0);
+}
+
+TEST (Measurement, CtrlDragMeasuresAndAltZoomsToTheSpan)
+{
+    OverlayRig rig;
+    rig.enter ({ 240, 40 });
+    rig.press ({ 240, 40 }, LEFT.withFlags (Mods::ctrlModifier));
+    EXPECT_EQ (rig.overlay.measuring, 1);
+    EXPECT_EQ (rig.overlay.zoom_to_measure, 0);
+    rig.drag ({ 480, 80 }, LEFT.withFlags (Mods::ctrlModifier));
+    EXPECT_EQ (rig.overlay.measure_rect, juce::Rectangle<float> (240.0f, 40.0f, 240.0f, 40.0f));
+    rig.paint();
+    EXPECT_FLOAT_EQ (rig.overlay.zoom_from, 0.25f);
+    EXPECT_FLOAT_EQ (rig.overlay.zoom_to, 0.5f);
+    rig.release ({ 480, 80 }, LEFT.withFlags (Mods::ctrlModifier));
+    EXPECT_EQ (rig.overlay.measuring, 0);
+    EXPECT_EQ (rig.zoom.start, 0.0);
+
+    // Dragged leftwards the rectangle still starts at the smaller x; ALT zooms to it on release.
+    rig.press ({ 480, 40 }, LEFT.withFlags (Mods::altModifier));
+    EXPECT_EQ (rig.overlay.zoom_to_measure, 1);
+    rig.drag ({ 240, 20 }, LEFT.withFlags (Mods::altModifier));
+    EXPECT_EQ (rig.overlay.measure_rect, juce::Rectangle<float> (240.0f, 20.0f, 240.0f, 20.0f));
+    const auto image = rig.paint();
+    // The shading outside the span darkens it; inside it does not.
+    EXPECT_GT (image.getPixelAt (100, 150).getAlpha(), 0);
+    rig.release ({ 240, 20 }, LEFT.withFlags (Mods::altModifier));
+    EXPECT_NEAR (rig.zoom.start, 0.25, 1e-6);
+    EXPECT_NEAR (rig.zoom.end, 0.5, 1e-6);
+}
+
+TEST (Overlay, DoubleClicksToggleTheSpectrumAndFullScreen)
+{
+    OverlayRig rig;
+    rig.enter ({ 480, 60 });
+    rig.s.refresh_layout = rig.s.refresh_toolbar = 0;
+    rig.doubleClick ({ 480, 60 });
+    EXPECT_EQ (rig.s.fft.show_fft, 1);
+    EXPECT_EQ (rig.s.refresh_layout, 1);
+    EXPECT_EQ (rig.s.refresh_toolbar, 1);
+
+    // Over the spectrum part the second click toggles the spectrum alone.
+    rig.editor->updateFrame();
+    rig.enter ({ 480, 160 });
+    ASSERT_EQ (rig.overlay.over_fft, 1);
+    rig.doubleClick ({ 480, 160 });
+    EXPECT_EQ (rig.s.fft.fft_only, 1);
+
+    const int height = rig.editor->getHeight();
+    rig.doubleClick ({ 480, 60 }, LEFT.withFlags (Mods::ctrlModifier));
+    EXPECT_EQ (rig.record.preset.view.full_screen, 1);
+    EXPECT_EQ (std::abs (rig.editor->getHeight() - height), 1);
+    EXPECT_EQ (rig.editor->toolbar.isVisible(), false);
+    rig.doubleClick ({ 480, 60 }, LEFT.withFlags (Mods::ctrlModifier));
+    EXPECT_EQ (rig.record.preset.view.full_screen, 0);
+    EXPECT_EQ (rig.editor->getHeight(), height);
+
+    // Only the left button double-clicks.
+    rig.doubleClick ({ 480, 60 }, RIGHT.withFlags (Mods::ctrlModifier));
+    EXPECT_EQ (rig.record.preset.view.full_screen, 0);
+}
+
+TEST (Overlay, AskValueAppliesClampedCancelKeepsAndOutlivesTheOverlay)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+    OverlayRig rig;
+    rig.s.show_ref_db_lines = 1;
+    rig.paint();
+
+    // A double click on the dB line asks for its value.
+    rig.enter ({ 300, 42 });
+    rig.doubleClick ({ 300, 42 });
+    auto* dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Enter Db value:");
+    EXPECT_EQ (dialog->getTextEditorContents ("text"), "-6");
+    juce::StringArray buttons;
+    for (auto* child : dialog->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            buttons.add (button->getButtonText());
+    EXPECT_EQ (buttons.joinIntoString ("|"), "Apply|Cancel");
+    dialog->getTextEditor ("text")->setText ("20");
+    dialog->exitModalState (1);
+    pumpMessages (50);
+    EXPECT_EQ (rig.overlay.db_line.db, 12.0f);
+    EXPECT_EQ (rig.record.preset.view.db_line, 12.0f);
+
+    struct Case { const char* typed; int button; double answer; };
+    for (const auto& c : { Case { "text", 1, 0.0 }, Case { "60", 0, 25.0 }, Case { "60", 1, 60.0 } })
+    {
+        double answer = -1.0;
+        rig.overlay.askValue ("Enter position 0-100%:", 25.0, 0.0, 100.0, [&answer] (double v) { answer = v; });
+        dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        dialog->getTextEditor ("text")->setText (c.typed);
+        dialog->exitModalState (c.button);
+        pumpMessages (50);
+        EXPECT_DOUBLE_EQ (answer, c.answer) << c.typed;
+    }
+
+    // The host closes the editor while the dialog is open: the answer goes nowhere.
+    bool answered = false;
+    rig.overlay.askValue ("Enter Db value:", 0.0, -24.0, 12.0, [&answered] (double) { answered = true; });
+    rig.editor.reset();
+    dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    dialog->exitModalState (1);
+    pumpMessages (50);
+    EXPECT_FALSE (answered);
+}
+
+TEST (LoudnessBox, PlacedBySettingAndADoubleClickAsksEveryMeterToReset)
+{
+    OverlayRig rig;
+    rig.s.dsp.show_lufs = 1;
+    lufs_placement = 0;
+    rig.paint();
+    const auto bottom = rig.overlay.loudness_box;
+    const float fh = rig.s.fonts.font_12.getHeight();
+    EXPECT_EQ (bottom.getY(), (float) (int) (169.0f - 8.2f * fh - 10.0f));
+    EXPECT_EQ (bottom.getRight(), 950.0f);
+
+    lufs_placement = 1;
+    rig.s.meters_split = 0.5f;
+    rig.paint();
+    EXPECT_EQ (rig.overlay.loudness_box.getY(), 84.0f);
+
+    // The meters are the audio threads': the double click only raises their requests.
+    auto& dsp = rig.s.dsp;
+    std::vector<float> block (4410);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) i / 44100.0);
+    const float* channels[] = { block.data(), block.data() };
+    ASSERT_TRUE (dsp.loudness[3].prepareToPlay (44100.0, 2, 4410, 20));
+    for (int i = 0; i < 10; ++i)
+        dsp.loudness[3].processBlock (channels, 2, 4410);
+    const float momentary = dsp.loudness[3].getMomentary();
+    ASSERT_GT (momentary, -300.0f);
+
+    rig.doubleClick (rig.overlay.loudness_box.getCentre().toInt());
+    EXPECT_TRUE (dsp.loudness_sum.reset_request.pending());
+    for (auto& meter : dsp.loudness)
+        EXPECT_TRUE (meter.reset_request.pending());
+    EXPECT_EQ (dsp.loudness[3].getMomentary(), momentary);   // untouched by the message thread
+
+    dsp.loudness[3].processBlock (channels, 2, 0);            // the audio thread's next block
+    EXPECT_FALSE (dsp.loudness[3].reset_request.pending());
+    EXPECT_EQ (dsp.loudness[3].getMomentary(), -300.0f);
+    EXPECT_EQ (rig.s.fft.show_fft, 0);                        // the click did nothing else
+}
+
+TEST (OverlayReadout, PeakCrossOnlyInItsConditions)
+{
+    OverlayRig rig;
+    auto& peak = rig.s.dsp.peak_sum;
+    peak.peak = 0.5;
+    peak.sign = -1.0;
+    peak.index = 11025;
+
+    struct Case { const char* name; uint8_t cross; int channel; uint8_t fft_only; int view; uint8_t free_hz; bool visible; };
+    const Case cases[] = {
+        { "shown",            1, 2, 0, 0, 0, true },
+        { "option off",       0, 2, 0, 0, 0, false },
+        { "channel L",        1, 0, 0, 0, 0, false },
+        { "spectrum alone",   1, 2, 1, 0, 0, false },
+        { "layers use sum",   1, 2, 0, 1, 0, true },
+        { "free Hz mode",     1, 2, 0, 0, 1, false },
+    };
+    for (const auto& c : cases)
+    {
+        rig.s.show_peak_cross = c.cross;
+        rig.s.channel_mode = c.channel;
+        rig.s.fft.show_fft = c.fft_only;
+        rig.s.fft.fft_only = c.fft_only;
+        rig.s.view.setMode (c.view);
+        rig.s.free_hz_mode = c.free_hz;
+        rig.overlay.updatePeakCross();
+        rig.paint();   // the drawing recomputes it, free-Hz mode included
+        EXPECT_EQ (rig.overlay.peak_cross_visible == 1, c.visible) << c.name;
+    }
+
+    rig.s.free_hz_mode = 0;
+    rig.s.view.setMode (0);
+    rig.s.show_peak_cross = 1;
+    rig.s.channel_mode = 2;
+    rig.s.fft.show_fft = rig.s.fft.fft_only = 0;
+    rig.overlay.updatePeakCross();
+    EXPECT_EQ (rig.overlay.peak_cross_x, 240);
+    EXPECT_EQ (rig.overlay.peak_cross_y, 126);   // -0.5, signed: below the centre of 169 pixels
+    EXPECT_EQ (rig.overlay.peak_cross_area, juce::Rectangle<int> (235, 121, 10, 10));
+    const auto image = rig.paint();
+    EXPECT_GT (countPixels (image, rig.overlay.peak_cross_area, rig.s.skin_main.getColour (COLOUR_PEAK_CROSS)), 8);
+
+    // No sweep: no place for the cross, and no division by zero.
+    rig.record.dirty_region.sweep_samples = 0.0;
+    rig.overlay.updatePeakCross();
+    EXPECT_EQ (rig.overlay.peak_cross_x, -100);
+}
+
+TEST (Overlay, PlayPositionFollowsTheSongPositionThroughTheZoom)
+{
+    OverlayRig rig;
+    struct Case { double beat; double start, end; uint8_t scroll; float x; };
+    const Case cases[] = {
+        { 0.5, 0.0, 1.0, 0, 240.0f },    // a quarter of a 2-beat sweep
+        { 2.5, 0.0, 1.0, 0, 240.0f },    // the next sweep
+        { 1.0, 0.25, 0.75, 0, 480.0f },
+        { 0.5, 0.25, 0.75, 1, 240.0f },  // scroll mode ignores the zoom
+        { 0.5, 0.4, 0.4, 0, 0.0f },      // no range: no NaN
+    };
+    for (const auto& c : cases)
+    {
+        rig.zoom.start = c.start;
+        rig.zoom.end = c.end;
+        rig.zoom.span = c.end - c.start;
+        rig.s.scroll = c.scroll;
+        rig.record.beat_position = c.beat;
+        rig.overlay.updatePlayPosition();
+        EXPECT_NEAR (rig.record.dirty_region.play_x, c.x, 1e-3) << c.beat << " " << c.start;
+    }
+}
+
+TEST (Overlay, WarningsForALargeBlockTooManyInstancesAndALongSweep)
+{
+    OverlayRig rig;
+    const auto warnings = rig.s.skin_main.getColour (COLOUR_WARNINGS);
+    const auto centre = juce::Rectangle<int> (0, 60, 960, 50);
+    EXPECT_EQ (countPixels (rig.paint(), centre, warnings, 0), 0);
+
+    // A sweep past the trace length: the warning over the display.
+    rig.s.sync.beats = 16.0;
+    rig.s.dur.samples_per_beat = 70000.0;
+    EXPECT_GT (countPixels (rig.paint(), centre, warnings), 20);
+    rig.s.sync.beats = 2.0;
+    rig.s.dur.samples_per_beat = 22050.0;
+
+    // A host block above 4096: only the warning on dark grey.
+    rig.record.block_too_large = 1;
+    rig.record.oversized_block_size = 8192;
+    rig.s.dsp.show_lufs = 1;
+    const auto image = rig.paint();
+    EXPECT_GT (countPixels (image, image.getBounds(), juce::Colour (0xff303030), 0), 960 * 169 * 9 / 10);
+    EXPECT_GT (countPixels (image, centre, warnings), 20);
+    EXPECT_EQ (blockTooLargeText (8192, 44100.0),
+               "! Maximum ASIO buffer size is 4096 samples (92.9 ms) ! Reduce your asio size in daw preferences. "
+               "Current: 8192 samples (185.8 ms)");
+    EXPECT_EQ (tooManyInstancesText(), "Maximum numer of instances (128) reached...");
+    EXPECT_EQ (bufferLimitText(), "warning, reached max lengh of buffer: 960000 samples");
+}
+
+TEST (OverlayReadout, ValueBoxShrinksWithoutALevelAndVanishesWithNoEntries)
+{
+    OverlayRig rig;
+    // The overlay is transparent: whatever it drew has alpha.
+    const auto drawn = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        return count;
+    };
+    struct Case { const char* name; int view; bool entries; int filledRows; };
+    // 84 x 60 at text scale 1.2; the layers view has no level line: 10 x 1.2 rows less.
+    const Case cases[] = { { "sum", 0, true, 60 }, { "layers", 1, true, 48 }, { "no entries", 0, false, 0 } };
+    for (const auto& c : cases)
+    {
+        rig.s.view.setMode (c.view);
+        for (auto& entry : rig.s.values_show)
+            entry = c.entries ? 1 : 0;
+        rig.enter ({ 300, 120 });
+        const auto image = rig.paint();
+        const auto box = rig.overlay.value_box;
+        ASSERT_EQ (box, juce::Rectangle<int> (867, 24, 84, 60)) << c.name;
+        const auto below = box.withTop (box.getY() + c.filledRows);
+        EXPECT_EQ (drawn (image, below.reduced (3, 0)), 0) << c.name;
+        if (c.filledRows > 0)
+            EXPECT_GT (drawn (image, box.withHeight (c.filledRows).reduced (6)), 2000) << c.name;
+    }
+}

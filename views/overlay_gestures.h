@@ -1,0 +1,45 @@
+// The arithmetic of the overlay's mouse gestures as pure functions: zoom and pan by drag,
+// zoom by wheel, vertical scale, roll, the time markers, and the mapping between sweep
+// fractions and pixels through the zoom range. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+struct TZOOM_ENDS
+{
+    double start = 0.0, end = 1.0;
+};
+
+// x in pixels of a sweep fraction shown through the zoom range start..end over `width`.
+// A range of no length (end <= start) shows nothing: -1, left of every pixel. Held to
+// +-1e6, so a tiny range never overflows the pixel it is truncated to.
+float fractionToX (double fraction, double start, double end, int width);
+
+// The sweep fraction under pixel x: (x / width x span + start), in float as the display
+// computes it. A width of 0 stands for the range's start.
+float xToFraction (float x, int width, double start, double span);
+
+// A zoom drag. A mainly horizontal gesture pans by dxNorm x span; a mainly vertical one
+// zooms around the mouse (f = mouseX / width): start += f x dyNorm x span x 2.5 and
+// end -= (1 - f) x dyNorm x span x 2.5. Nothing (no value) when the bar is at its minimum
+// span and the gesture would shrink it further.
+std::optional<TZOOM_ENDS> dragZoomRange (TZOOM_ENDS range, double dxNorm, double dyNorm, bool horizontal,
+                                         int mouseX, int width, bool atMinimumSpan);
+
+// A wheel step: c = -deltaY x 0.2, d = span x 6 (x 0.1 with CTRL), f = x / width;
+// start -= f c d, end += (1 - f) c d. Scrolling up zooms in around the mouse. Nothing at
+// the minimum span when scrolling up.
+std::optional<TZOOM_ENDS> wheelZoomRange (TZOOM_ENDS range, int mouseX, int width, double deltaY, bool fine,
+                                          bool atMinimumSpan);
+
+// The vertical scale after a middle-button drag of dyNorm (dragging up enlarges):
+// scale - dyNorm x 5 x 0.25 (x 0.1 with CTRL), held to 0.2..6.
+float scaleAfterDrag (float scale, double dyNorm, bool fine);
+
+// The roll after a SHIFT drag: roll + dxNorm x span, wrapped into 0..1 (a negative roll
+// wraps from the top); an event at or left of x = 0 resets it to 0.
+float rollAfterDrag (float roll, double dxNorm, double zoomSpan, float eventX);
+
+// A marker dragged to pixel x: the sweep fraction there, held to 0..0.99.
+float markerAtX (float x, int width, double zoomStart, double zoomEnd);
