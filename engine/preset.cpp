@@ -7,7 +7,7 @@
 #include "engine/log.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
-#include "views/spectrum_settings.h"
+#include "engine/spectrum_settings.h"
 
 #include <cmath>
 #include <cstring>
