@@ -7,6 +7,9 @@
 #include "engine/spectrum_settings.h"
 #include "views/colour_blend.h"
 #include "views/layer_fft.h"
+#include "views/wave_pixels.h"
+
+#include <limits>
 
 namespace
 {
@@ -246,60 +249,80 @@ void LAYER_FFT::buildSmoothedPaths (TSpectrum& analyser, juce::Rectangle<float> 
 
 namespace
 {
-    // Points snapped to whole pixels, stroked in pieces: a piece ends once the vertical
-    // direction has changed more than 64 times, and the next starts at its last point.
-    void strokeSnapped (juce::Graphics& g, const juce::Path& path, float strokeWidth, juce::Path& piece)
+    // The extent of a curve in each pixel column, from its flattened outline: lo..hi is what
+    // the outline covers in the column, mid its highest point at the column's centre (the
+    // top of the fill). Columns the outline does not reach keep lo > hi and mid infinite.
+    void traceColumns (const juce::Path& path, const juce::AffineTransform& yMap, int first, int count,
+                       std::vector<float>& lo, std::vector<float>& hi, std::vector<float>& mid)
     {
-        const juce::PathStrokeType stroke (strokeWidth);
-        piece.clear();
-        juce::PathFlatteningIterator it (path);
-        int turns = 0, direction = 0;
-        juce::Point<float> last;
-        bool started = false;
+        constexpr float none = std::numeric_limits<float>::infinity();
+        lo.assign ((size_t) count, none);
+        hi.assign ((size_t) count, -none);
+        mid.assign ((size_t) count, none);
+        juce::PathFlatteningIterator it (path, yMap);
         while (it.next())
         {
-            const juce::Point<float> a (std::round (it.x1), std::round (it.y1));
-            const juce::Point<float> b (std::round (it.x2), std::round (it.y2));
-            if (! started || it.subPathIndex == 0)
+            const float xa = std::min (it.x1, it.x2), xb = std::max (it.x1, it.x2);
+            const int c0 = std::max (first, (int) std::floor (xa));
+            const int c1 = std::min (first + count - 1, (int) std::floor (xb));
+            const float dx = it.x2 - it.x1;
+            const auto yAt = [&] (float x) { return dx != 0.0f ? it.y1 + (it.y2 - it.y1) * (x - it.x1) / dx : it.y1; };
+            for (int c = c0; c <= c1; ++c)
             {
-                if (! piece.isEmpty() && started)
-                {
-                    g.strokePath (piece, stroke);
-                    piece.clear();
-                    turns = 0;
-                }
-                piece.startNewSubPath (a);
-                started = true;
-            }
-            piece.lineTo (b);
-            const int d = b.y > last.y ? 1 : (b.y < last.y ? -1 : direction);
-            if (d != direction && direction != 0)
-                ++turns;
-            direction = d;
-            last = b;
-            if (turns > 64)
-            {
-                g.strokePath (piece, stroke);
-                piece.clear();
-                piece.startNewSubPath (b);
-                turns = 0;
+                const auto i = (size_t) (c - first);
+                const float ya = dx != 0.0f ? yAt (std::max (xa, (float) c)) : it.y1;
+                const float yb = dx != 0.0f ? yAt (std::min (xb, (float) c + 1.0f)) : it.y2;
+                lo[i] = std::min (lo[i], std::min (ya, yb));
+                hi[i] = std::max (hi[i], std::max (ya, yb));
+                const float centre = (float) c + 0.5f;
+                if (xa <= centre && centre <= xb)
+                    mid[i] = std::min (mid[i], dx != 0.0f ? yAt (centre) : std::min (it.y1, it.y2));
             }
         }
-        if (! piece.isEmpty())
-            g.strokePath (piece, stroke);
     }
 }
 
-void LAYER_FFT::drawCurves (juce::Graphics& g, TSpectrum& analyser, uint32_t strokeArgb, uint32_t fillArgb, juce::Rectangle<int> lane)
+void LAYER_FFT::drawCurveSpans (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float strokeWidth,
+                                bool fillBelow, juce::Rectangle<int> lane, const juce::AffineTransform& yMap)
+{
+    const auto area = lane.getIntersection (local_bounds);
+    if (area.isEmpty() || path.isEmpty())
+        return;
+    const int first = area.getX(), count = area.getWidth();
+    traceColumns (path, yMap, first, count, span_lo, span_hi, span_mid);
+    span_top.resize ((size_t) count);
+    span_bottom.resize ((size_t) count);
+    const float bottom = juce::Point<float> (0.0f, (float) lane.getBottom()).transformedBy (yMap).y;
+    const float half = strokeWidth * 0.5f;
+    for (size_t i = 0; i < (size_t) count; ++i)
+    {
+        if (fillBelow)
+        {
+            span_top[i] = span_mid[i];
+            span_bottom[i] = std::isfinite (span_mid[i]) ? bottom : span_mid[i];
+        }
+        else
+        {
+            span_top[i] = span_lo[i] - half;
+            span_bottom[i] = span_hi[i] + half;
+        }
+    }
+    WAVE_PIXELS pixels (g, area);
+    pixels.setColour (colour);
+    pixels.fillColumns (first, count, span_top.data(), span_bottom.data());
+}
+
+void LAYER_FFT::drawCurves (juce::Graphics& g, TSpectrum& analyser, uint32_t strokeArgb, uint32_t fillArgb,
+                            juce::Rectangle<int> lane, const juce::AffineTransform& yMap)
 {
     if (fft_use_bars != 0)
         return;
     const auto& fft = store->fft;
     const auto& skin = store->skin_main;
-    const float margin = (float) analyser.path_margin;
-    const float bottom = (float) lane.getBottom();
     const float strokeWidth = skin.stroke_width;
 
+    // Each pixel column gets the span the stroke or the fill covers in it: sixteen layers of
+    // outlines a few thousand points long cost the rasteriser far more than their columns.
     for (int c = 0; c < channelCount(); ++c)
     {
         const juce::Colour strokeColour (c == 0 ? strokeArgb : blendColours (skin.second_colour_offset, strokeArgb));
@@ -308,27 +331,13 @@ void LAYER_FFT::drawCurves (juce::Graphics& g, TSpectrum& analyser, uint32_t str
 
         if (fft_peaks_curve != 0 && ! analyser.peak_paths[c].isEmpty())
         {
-            g.setColour (strokeColour.withMultipliedAlpha (0.5f));
-            if (analyser.round_peaks != 0)
-                strokeSnapped (g, analyser.peak_paths[c].createPathWithRoundedCorners (20.0f), strokeWidth, stroke_piece);
-            else
-                strokeSnapped (g, analyser.peak_paths[c], strokeWidth, stroke_piece);
+            const auto& peaks = analyser.peak_paths[c];
+            drawCurveSpans (g, analyser.round_peaks != 0 ? peaks.createPathWithRoundedCorners (20.0f) : peaks,
+                            strokeColour.withMultipliedAlpha (0.5f), strokeWidth, false, lane, yMap);
         }
-        if (path.isEmpty())
-            continue;
         if (fft.stroke != 0)
-        {
-            g.setColour (strokeColour);
-            strokeSnapped (g, path, strokeWidth, stroke_piece);
-        }
+            drawCurveSpans (g, path, strokeColour, strokeWidth, false, lane, yMap);
         if (fft.fill != 0)
-        {
-            fill_path = path;
-            fill_path.lineTo ((float) lane.getRight() + margin, bottom + margin);
-            fill_path.lineTo ((float) lane.getX() - margin, bottom + margin);
-            fill_path.closeSubPath();
-            g.setColour (fillColour);
-            g.fillPath (fill_path);
-        }
+            drawCurveSpans (g, path, fillColour, strokeWidth, true, lane, yMap);
     }
 }

@@ -141,6 +141,8 @@ void LAYER_FFT::paint (juce::Graphics& g)
     const bool stack = view.is_stack != 0;
 
     // 1.
+    if (fft.redraw != 0)
+        spectro_refresh = 1;
     fft.redraw = 0;
     if (fft.show_fft == 0)
         return;
@@ -170,27 +172,33 @@ void LAYER_FFT::paint (juce::Graphics& g)
         const bool usable = use.granted() && fft_ready.load() != 0;
 
         // 5. - 8.
+        const auto yMap = stack ? juce::AffineTransform() : verticalZoom();
         {
             juce::Graphics::ScopedSaveState state (g);
-            if (! stack)
-                g.addTransform (verticalZoom());
+            g.addTransform (yMap);
             if (! spectroOnly)
                 drawGrid (g, false);
+        }
 
-            if (curves && usable && verticalZoomUsable())
+        if (curves && usable && verticalZoomUsable())
+        {
+            TFFT_SOURCE sources[GROUP_SIZE + 1];
+            const int count = collectSources (sources);
+            for (int i = 0; i < count; ++i)
             {
-                TFFT_SOURCE sources[GROUP_SIZE + 1];
-                const int count = collectSources (sources);
-                for (int i = 0; i < count; ++i)
-                {
-                    auto& s = sources[i];
-                    const auto area = curveArea (s.lane);
-                    drawCurves (g, *s.analyser, s.stroke, s.fill, s.lane);
-                    drawBinGridFlash (g, area, s.lane, s.stroke);
-                    drawBars (g, *s.analyser, area, s.lane, s.stroke, s.fill);
-                }
+                auto& s = sources[i];
+                const auto area = curveArea (s.lane);
+                drawCurves (g, *s.analyser, s.stroke, s.fill, s.lane, yMap);
+                juce::Graphics::ScopedSaveState state (g);
+                g.addTransform (yMap);
+                drawBinGridFlash (g, area, s.lane, s.stroke);
+                drawBars (g, *s.analyser, area, s.lane, s.stroke, s.fill);
             }
+        }
 
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.addTransform (yMap);
             if (store->free_hz_mode != 0 && store->auto_hz.mode != 0)
                 drawFrequencyMarker (g);
             if (store->show_collisions != 0 && usable)
@@ -199,7 +207,10 @@ void LAYER_FFT::paint (juce::Graphics& g)
 
         // 9.
         if (usable)
+        {
             drawSpectrogram (g);
+            spectro_refresh = 0;
+        }
     }
     if (spectroOnly)
         drawGrid (g, true);
@@ -259,6 +270,8 @@ const juce::Array<juce::Rectangle<int>>& LAYER_FFT::updateDirtyRegion()
     // 3.
     if (store->show_collisions != 0 || fft.redraw != 0)
     {
+        if (fft.redraw != 0)
+            spectro_refresh = 1;
         fft.redraw = 0;
         whole = true;
     }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "views/fft_tables.h"
+#include "views/spectro_draw.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -92,7 +93,10 @@ public:
     // Curves (fft_curves.cpp).
     void buildCurvePaths (TSpectrum& analyser, juce::Rectangle<float> area, juce::Rectangle<int> lane, bool optimize);
     void buildSmoothedPaths (TSpectrum& analyser, juce::Rectangle<float> area, juce::Rectangle<int> lane);
-    void drawCurves (juce::Graphics& g, TSpectrum& analyser, uint32_t strokeArgb, uint32_t fillArgb, juce::Rectangle<int> lane);
+    // Strokes (and fills below) the analyser's paths; yMap is the vertical zoom, applied here
+    // rather than through the context so that the spans reach the image's pixels directly.
+    void drawCurves (juce::Graphics& g, TSpectrum& analyser, uint32_t strokeArgb, uint32_t fillArgb, juce::Rectangle<int> lane,
+                     const juce::AffineTransform& yMap);
     // Bars, flash, collisions, marker (fft_bars.cpp).
     void drawBars (juce::Graphics& g, TSpectrum& analyser, juce::Rectangle<float> area, juce::Rectangle<int> lane,
                    uint32_t strokeArgb, uint32_t fillArgb);
@@ -107,9 +111,12 @@ public:
     void drawSpectrogram (juce::Graphics& g);
     // The image over `area` (clipped to it), its corners placed on `destination` by the
     // orientation; with scrollColumn >= 0 drawn twice, shifted so that the column before it
-    // meets the right edge of the image. Also renders the hover image.
+    // meets the right edge of the image. Also renders the hover image. With the column the
+    // analyser writes next (column >= 0, no scrolling) it goes through spectro_cache; `over`,
+    // of the same size and column, is then drawn over it the same way (the sum in the layers view).
     void drawSpectrogramImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area,
-                               juce::Rectangle<float> destination, float alpha, int orientation, int scrollColumn = -1);
+                               juce::Rectangle<float> destination, float alpha, int orientation,
+                               int scrollColumn = -1, int column = -1, int cacheSlot = 0, const juce::Image* over = nullptr);
     // The area stretched so that the zoom ranges fill it: the horizontal bar across, the
     // vertical bar down (outside stack view). Empty for a range of no width.
     juce::Rectangle<float> spectroDestination (juce::Rectangle<int> area) const;
@@ -124,8 +131,20 @@ private:
     juce::AffineTransform verticalZoom() const;
     bool verticalZoomUsable() const;
 
-    juce::Path stroke_piece;   // scratch of the snapped stroke
-    juce::Path fill_path;      // scratch of the closed fill
+    // One path as column spans: its stroke of this width, or the fill from it down to the
+    // lane's bottom (fillBelow).
+    void drawCurveSpans (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float strokeWidth,
+                         bool fillBelow, juce::Rectangle<int> lane, const juce::AffineTransform& yMap);
+
+    // Brings spectro_cache up to date for the image; false when it cannot serve it.
+    bool updateSpectroCache (TSPECTRO_CACHE& cache, const juce::Image& image, const juce::Image* over, juce::Rectangle<int> area,
+                             juce::Rectangle<float> destination, float alpha, int orientation, int column);
+
+    TSPECTRO_CACHE spectro_cache[2];   // the layers view's merged image and the analyser image over it
+    uint8_t spectro_refresh = 1;   // a redraw request reached this paint: the cache is redrawn whole
+
+    // Scratch of the column spans, kept between frames.
+    std::vector<float> span_lo, span_hi, span_mid, span_top, span_bottom;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LAYER_FFT)
 };

@@ -54,8 +54,79 @@ juce::Rectangle<float> LAYER_FFT::spectroDestination (juce::Rectangle<int> area)
     return d;
 }
 
+bool LAYER_FFT::updateSpectroCache (TSPECTRO_CACHE& c, const juce::Image& image, const juce::Image* over, juce::Rectangle<int> area,
+                                    juce::Rectangle<float> destination, float alpha, int orientation, int column)
+{
+    if (over != nullptr && (over->getWidth() != image.getWidth() || over->getHeight() != image.getHeight()))
+        return false;
+    const int frames = image.getWidth();
+    const auto place = spectroTransform (frames, image.getHeight(), destination, orientation);
+    const auto render = [&] (juce::Rectangle<int> r)
+    {
+        r = r.getIntersection (area);
+        if (r.isEmpty())
+            return;
+        c.image.clear (r - area.getPosition());
+        juce::Graphics cg (c.image);
+        cg.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
+        cg.reduceClipRegion (r);
+        cg.setColour (juce::Colours::black.withAlpha (alpha));
+        cg.fillRect (r);
+        cg.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        cg.setOpacity (alpha);
+        cg.drawImageTransformed (image, place, false);
+        if (over != nullptr)
+        {
+            cg.setColour (juce::Colours::black.withAlpha (alpha));
+            cg.fillRect (r);
+            cg.setOpacity (alpha);
+            cg.drawImageTransformed (*over, place, false);
+        }
+    };
+    const void* overData = over != nullptr ? over->getPixelData() : nullptr;
+
+    const bool same = c.image.isValid() && c.source == image.getPixelData() && c.over == overData && c.source_size == juce::Point<int> (frames, image.getHeight())
+                      && c.area == area && c.destination == destination && c.orientation == orientation && c.alpha == alpha
+                      && spectro_refresh == 0 && c.behind == 0 && c.column >= 0 && c.column < frames;
+    if (! same)
+    {
+        if (c.image.getWidth() != area.getWidth() || c.image.getHeight() != area.getHeight())
+            c.image = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+        render (area);
+    }
+    else if (column != c.column)
+    {
+        // The columns written since the last paint, with one beside them for the resampling.
+        const auto columns = [&] (int first, int last)
+        {
+            first = juce::jlimit (0, frames - 1, first - 1);
+            last = juce::jlimit (0, frames - 1, last + 1);
+            render (spectroColumnSpan (destination, frames, first, last, orientation).getSmallestIntegerContainer().expanded (1));
+        };
+        const int now = juce::jlimit (0, frames - 1, column);
+        if (now >= c.column)
+            columns (c.column, now);
+        else
+        {
+            columns (c.column, frames - 1);
+            columns (0, now);
+        }
+    }
+    c.source = image.getPixelData();
+    c.over = overData;
+    c.source_size = { frames, image.getHeight() };
+    c.area = area;
+    c.destination = destination;
+    c.orientation = orientation;
+    c.alpha = alpha;
+    c.column = juce::jlimit (0, frames - 1, column);
+    c.behind = 0;
+    return true;
+}
+
 void LAYER_FFT::drawSpectrogramImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area,
-                                      juce::Rectangle<float> destination, float alpha, int orientation, int scrollColumn)
+                                      juce::Rectangle<float> destination, float alpha, int orientation, int scrollColumn,
+                                      int column, int cacheSlot, const juce::Image* over)
 {
     if (! image.isValid() || area.isEmpty() || destination.isEmpty())
         return;
@@ -75,6 +146,24 @@ void LAYER_FFT::drawSpectrogramImage (juce::Graphics& g, const juce::Image& imag
         target.drawImageTransformed (image, juce::AffineTransform::translation ((float) w - shift, 0.0f).followedBy (t), mask);
     };
 
+    // A repaint of a band (the new columns alone) draws them straight away; the cache serves
+    // the repaints of the whole layer, where it saves redrawing every column.
+    auto& cache = spectro_cache[juce::jlimit (0, 1, cacheSlot)];
+    const auto clip = g.getClipBounds().getIntersection (area);
+    const bool whole = clip.getWidth() * 2 >= area.getWidth() && clip.getHeight() * 2 >= area.getHeight();
+    if (column >= 0 && ! whole)
+        cache.behind = 1;
+    if (column >= 0 && whole && scrollColumn < 0 && updateSpectroCache (cache, image, over, area, destination, alpha, orientation, column))
+    {
+        g.drawImageAt (cache.image, area.getX(), area.getY());
+    }
+    else if (over != nullptr)
+    {
+        drawSpectrogramImage (g, image, area, destination, alpha, orientation, scrollColumn);
+        drawSpectrogramImage (g, *over, area, destination, alpha, orientation, -1);
+        return;
+    }
+    else
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (area);
@@ -120,22 +209,23 @@ void LAYER_FFT::drawSpectrogram (juce::Graphics& g)
     const int group = juce::jlimit (0, GROUP_COUNT - 1, store->currentGroup());
     // The column image stretched over the area in real-time mode, else the spectrogram.
     const auto imageOf = [&] (const TSpectrum& a) -> const juce::Image& { return a.images[realtime ? 3 : 1]; };
-    const auto drawAnalyser = [&] (const TSpectrum& a, juce::Rectangle<int> area)
+    const auto drawAnalyser = [&] (const TSpectrum& a, juce::Rectangle<int> area, bool cached)
     {
         if (a.active != 0)
-            drawSpectrogramImage (g, imageOf (a), area, spectroDestination (area), alpha, orientation);
+            drawSpectrogramImage (g, imageOf (a), area, spectroDestination (area), alpha, orientation, -1,
+                                  cached && ! realtime ? a.column : -1);
     };
 
     if (view.mode < 0)
         return;
     if (view.is_sound != 0)
     {
-        drawAnalyser (fft.analysers[positiveModulo (view.selected_position, GROUP_SIZE)], local_bounds);
+        drawAnalyser (fft.analysers[positiveModulo (view.selected_position, GROUP_SIZE)], local_bounds, true);
         return;
     }
     if (view.is_sum != 0)
     {
-        drawAnalyser (fft.sum_analyser, local_bounds);
+        drawAnalyser (fft.sum_analyser, local_bounds, true);
         return;
     }
     if (view.is_stack != 0)
@@ -144,18 +234,23 @@ void LAYER_FFT::drawSpectrogram (juce::Graphics& g)
         {
             const auto& slot = store->slots[group * GROUP_SIZE + p];
             if (slot.enabled != 0 && ! slot.lane.isEmpty())
-                drawAnalyser (fft.analysers[p], slot.lane.getIntersection (local_bounds));
+                drawAnalyser (fft.analysers[p], slot.lane.getIntersection (local_bounds), false);
         }
         if (view.sum_with_stack != 0 && ! sum_lane.isEmpty())
-            drawAnalyser (fft.sum_analyser, sum_lane.getIntersection (local_bounds));
+            drawAnalyser (fft.sum_analyser, sum_lane.getIntersection (local_bounds), false);
         return;
     }
     if (view.is_layers != 0)
     {
         const auto& merged = spectro.images[realtime ? 3 : 1];
         const int scrollColumn = spectro.scroll != 0 && ! realtime ? fft.sum_analyser.column : -1;
-        drawSpectrogramImage (g, merged, local_bounds, spectroDestination (local_bounds), alpha, orientation, scrollColumn);
-        if (view.sum_with_layers != 0)
-            drawAnalyser (fft.sum_analyser, local_bounds);
+        // The sum on top goes into the same cache when it can: one composite per frame.
+        const auto& sum = fft.sum_analyser;
+        const bool sumOver = view.sum_with_layers != 0 && sum.active != 0;
+        const bool together = sumOver && scrollColumn < 0 && ! realtime;
+        drawSpectrogramImage (g, merged, local_bounds, spectroDestination (local_bounds), alpha, orientation, scrollColumn,
+                              realtime ? -1 : sum.column, 1, together ? &imageOf (sum) : nullptr);
+        if (sumOver && ! together)
+            drawAnalyser (sum, local_bounds, false);
     }
 }
