@@ -13,7 +13,6 @@
 
 #include "bench/bench_fixture.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -90,34 +89,7 @@ namespace
         }
     };
 
-    TWAVE_BENCH& bench()
-    {
-        moveHomeForBench();
-        // Lives until the process ends: shutting the framework down among the other statics
-        // at exit would free what they still hold.
-        static TWAVE_BENCH& instance = *[] { juce::initialiseJuce_GUI(); return new TWAVE_BENCH(); }();
-        static const bool dumped = [] {
-            if (const char* path = std::getenv ("TRELVIK_WAVE_DUMP"))
-            {
-                instance.full();
-                juce::File file (path);
-                file.deleteFile();
-                juce::FileOutputStream out (file);
-                juce::PNGImageFormat().writeImageToStream (instance.image, out);
-            }
-            return true;
-        }();
-        juce::ignoreUnused (dumped);
-        return instance;
-    }
-
-    template <typename F>
-    double seconds (F&& f)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
-    }
+    TWAVE_BENCH& bench() { return repaintBench<TWAVE_BENCH> ("TRELVIK_WAVE_DUMP"); }
 
     void BM_WaveformFullRepaint (benchmark::State& state)
     {
@@ -142,26 +114,7 @@ namespace
 
     void BM_WaveformRatio (benchmark::State& state)
     {
-        auto& b = bench();
-        double full = 0, band = 0, fill = 0;
-        int64_t rounds = 0;
-        for (auto _ : state)
-        {
-            const double f = seconds ([&] { b.full(); });
-            const double n = seconds ([&] { for (int i = 0; i < 10; ++i) b.band(); }) / 10.0;
-            const double p = seconds ([&] { b.plainFill(); });
-            full += f;
-            band += n;
-            fill += p;
-            ++rounds;
-            state.SetIterationTime (f + n + p);
-        }
-        state.counters["full_ms"] = 1e3 * full / rounds;
-        state.counters["band_ms"] = 1e3 * band / rounds;
-        state.counters["fill_ms"] = 1e3 * fill / rounds;
-        state.counters["full_over_fill"] = full / fill;
-        state.counters["band_over_fill"] = band / fill;
-        state.counters["full_over_half_frame"] = (full / rounds) / (0.5 / 60.0);
+        reportRepaintRatios (state, bench());
     }
 }
 

@@ -1,5 +1,6 @@
 // `make demo`: the picture of the editor drawing a live 100 Hz sine, for a person to look at.
 // Usage: trelvik_demo <Trelvik_Pro.vst3 bundle> <out.png>  (needs an X display: xvfb-run).
+#include "tools/demo_spectrum.h"
 #include "tools/host_screenshot.h"
 
 #include <cstdio>
@@ -30,6 +31,9 @@ int main (int argc, char** argv)
     const auto image = playAndCaptureEditor (*plugin, TSCREENSHOT_RUN(), error);
     plugin->closeEditor();
     plugin.reset();
+    const juce::File spectrumOut (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])).getSiblingFile ("demo-spectrum.png"));
+    juce::String spectrumError;
+    const bool spectrum = writeSpectrumDemo (juce::File (juce::String (argv[1])), spectrumOut, spectrumError);
     home.deleteRecursively();
 
     const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])));
@@ -39,5 +43,11 @@ int main (int argc, char** argv)
         return 1;
     }
     std::printf ("wrote %s (%d x %d)\n", out.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+
+    if (! spectrum)
+    {
+        std::fprintf (stderr, "no spectrum picture: %s\n", spectrumError.toRawUTF8());
+        return 1;
+    }
     return 0;
 }

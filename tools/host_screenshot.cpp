@@ -53,6 +53,7 @@ juce::Image playAndCaptureEditor (HOST_PLUGIN& plugin, const TSCREENSHOT_RUN& ru
     float* channels[] = { left.data(), right.data() };
     const double step = 2.0 * juce::MathConstants<double>::pi * run.sine_hz / run.sample_rate;
     double phase = 0.0;
+    int64_t sample = 0;
 
     const auto blockMs = 1000.0 * run.block_size / run.sample_rate;
     const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -61,7 +62,7 @@ juce::Image playAndCaptureEditor (HOST_PLUGIN& plugin, const TSCREENSHOT_RUN& ru
     {
         for (int i = 0; i < run.block_size; ++i)
         {
-            left[(size_t) i] = right[(size_t) i] = run.amplitude * (float) std::sin (phase);
+            left[(size_t) i] = right[(size_t) i] = run.signal ? run.signal (sample++) : run.amplitude * (float) std::sin (phase);
             phase = std::fmod (phase + step, 2.0 * juce::MathConstants<double>::pi);
         }
         plugin.process (channels, 2, run.block_size);

@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 struct TSCREENSHOT_RUN
 {
     double seconds = 1.0;
@@ -18,6 +20,7 @@ struct TSCREENSHOT_RUN
     float amplitude = 0.5f;
     double tempo = 120.0;
     juce::Point<int> window_position { 720, 640 };
+    std::function<float (int64_t sample)> signal;   // played instead of the sine when set
 };
 
 // Opens the editor, plays, and returns the host window's picture (invalid on failure,
