@@ -80,6 +80,14 @@ void LAYER_FFT::drawGrid (juce::Graphics& g, bool spectroOnly)
     const int count = simple ? 4 : 29;
     const bool zoomed = fft.zoom_fft != 0 && zoom != nullptr && ! rotated;
 
+    // Labels are laid out glyph by glyph: those outside the area being repainted are skipped.
+    const auto clip = g.getClipBounds().toFloat();
+    const auto text = [&] (const juce::String& label, juce::Rectangle<float> box, juce::Justification justification)
+    {
+        if (clip.intersects (box))
+            g.drawText (label, box, justification, false);
+    };
+
     g.setFont (store->fonts.font_11);
     for (int i = 0; i < count; ++i)
     {
@@ -101,9 +109,9 @@ void LAYER_FFT::drawGrid (juce::Graphics& g, bool spectroOnly)
             continue;
         g.setColour (labelColour);
         const float boxX = std::max (0.0f, x - 15.0f);
-        g.drawText (labels[i], juce::Rectangle<float> (boxX, 0.0f, 30.0f, 20.0f), juce::Justification::centred, false);
+        text (labels[i], { boxX, 0.0f, 30.0f, 20.0f }, juce::Justification::centred);
         if (! rotated)
-            g.drawText (labels[i], juce::Rectangle<float> (boxX, H - 20.0f, 30.0f, 20.0f), juce::Justification::centred, false);
+            text (labels[i], { boxX, H - 20.0f, 30.0f, 20.0f }, juce::Justification::centred);
     }
 
     if (spectroOnly || (type != FFT_GRID_SIMPLE && type != FFT_GRID_DETAIL))
@@ -116,8 +124,7 @@ void LAYER_FFT::drawGrid (juce::Graphics& g, bool spectroOnly)
         if (! (y >= 0.0f && y <= H))
             continue;
         g.setColour (gridColour);
-        g.drawText (dbMarkLabel (marks[i]), juce::Rectangle<float> (0.0f, y - 10.0f, 30.0f, 20.0f),
-                    juce::Justification::centredLeft, false);
+        text (dbMarkLabel (marks[i]), { 0.0f, y - 10.0f, 30.0f, 20.0f }, juce::Justification::centredLeft);
         g.setColour (gridColour.withMultipliedAlpha (0.5f));
         g.fillRect (20.0f, y, W - 40.0f, 1.0f);
         if (marks[i] == 0.0f)
