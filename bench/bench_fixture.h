@@ -16,6 +16,7 @@ inline void moveHomeForBench()
     juce::ignoreUnused (moved);
 }
 
+#include <benchmark/benchmark.h>
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,4 +53,37 @@ RIG& benchRig (const char* dumpVariable, RENDER render)
     }();
     juce::ignoreUnused (dumped);
     return rig;
+}
+
+// A repaint benchmark's rig: the dump shows its full repaint.
+template <class TBENCH>
+TBENCH& repaintBench (const char* dumpVariable)
+{
+    return benchRig<TBENCH> (dumpVariable, [] (TBENCH& b) { b.full(); });
+}
+
+// Per round: one full repaint, ten bands (averaged), one plain fill; counters in ms and
+// ratios, and the full repaint's share of half a 60 Hz frame.
+template <class TBENCH>
+void reportRepaintRatios (benchmark::State& state, TBENCH& b)
+{
+    double full = 0, band = 0, fill = 0;
+    int64_t rounds = 0;
+    for (auto _ : state)
+    {
+        const double f = secondsOf ([&] { b.full(); });
+        const double n = secondsOf ([&] { for (int i = 0; i < 10; ++i) b.band(); }) / 10.0;
+        const double p = secondsOf ([&] { b.plainFill(); });
+        full += f;
+        band += n;
+        fill += p;
+        ++rounds;
+        state.SetIterationTime (f + n + p);
+    }
+    state.counters["full_ms"] = 1e3 * full / rounds;
+    state.counters["band_ms"] = 1e3 * band / rounds;
+    state.counters["fill_ms"] = 1e3 * fill / rounds;
+    state.counters["full_over_fill"] = full / fill;
+    state.counters["band_over_fill"] = band / fill;
+    state.counters["full_over_half_frame"] = (full / rounds) / (0.5 / 60.0);
 }

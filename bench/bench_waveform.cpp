@@ -89,10 +89,7 @@ namespace
         }
     };
 
-    TWAVE_BENCH& bench()
-    {
-        return benchRig<TWAVE_BENCH> ("TRELVIK_WAVE_DUMP", [] (TWAVE_BENCH& rig) { rig.full(); });
-    }
+    TWAVE_BENCH& bench() { return repaintBench<TWAVE_BENCH> ("TRELVIK_WAVE_DUMP"); }
 
     void BM_WaveformFullRepaint (benchmark::State& state)
     {
@@ -117,26 +114,7 @@ namespace
 
     void BM_WaveformRatio (benchmark::State& state)
     {
-        auto& b = bench();
-        double full = 0, band = 0, fill = 0;
-        int64_t rounds = 0;
-        for (auto _ : state)
-        {
-            const double f = secondsOf ([&] { b.full(); });
-            const double n = secondsOf ([&] { for (int i = 0; i < 10; ++i) b.band(); }) / 10.0;
-            const double p = secondsOf ([&] { b.plainFill(); });
-            full += f;
-            band += n;
-            fill += p;
-            ++rounds;
-            state.SetIterationTime (f + n + p);
-        }
-        state.counters["full_ms"] = 1e3 * full / rounds;
-        state.counters["band_ms"] = 1e3 * band / rounds;
-        state.counters["fill_ms"] = 1e3 * fill / rounds;
-        state.counters["full_over_fill"] = full / fill;
-        state.counters["band_over_fill"] = band / fill;
-        state.counters["full_over_half_frame"] = (full / rounds) / (0.5 / 60.0);
+        reportRepaintRatios (state, bench());
     }
 }
 

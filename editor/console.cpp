@@ -1,7 +1,7 @@
 #include "editor/console.h"
 #include "engine/log.h"
 #include "engine/sound_store.h"
-#include "views/spectrum_settings.h"
+#include "engine/spectrum_settings.h"
 
 TKIVConsole::TKIVConsole()
     : store (getSoundStore())

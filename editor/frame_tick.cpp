@@ -227,7 +227,7 @@ void TrelvikAudioProcessorEditor::invalidateViews()
         for (auto& rect : spectrum.updateDirtyRegion())
             spectrum.repaint (rect);
         if (spectrum.valuesBoxShown() && fft.show_values)
-            spectrum.repaint (spectrum.values_box);
+            spectrum.repaint (spectrum.readout_box);
         const auto& spectro = fft.spectro;
         if (spectro.show && spectro.only && (spectro.scroll || spectro.realtime) && overlay.spectroReadoutShown())
             overlay.repaint (overlay.spectro_readout_box);

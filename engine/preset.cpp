@@ -8,7 +8,7 @@
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "engine/slot_operations.h"
-#include "views/spectrum_settings.h"
+#include "engine/spectrum_settings.h"
 
 #include <cmath>
 #include <cstring>

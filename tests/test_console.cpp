@@ -1,7 +1,7 @@
 // The console line: message routing from the record, the two colours, the product label
 // that gives way to long messages, and the hidden "Use Smooth" toggle.
 #include "tests/editor_fixture.h"
-#include "views/spectrum_settings.h"
+#include "engine/spectrum_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // too high, not a number. Flags come back as 0 or 1.
 #include "engine/setting_ranges.h"
 #include "tests/state_fixture.h"
-#include "views/spectrum_settings.h"
+#include "engine/spectrum_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The state block as an image: where packing puts things, what a new block holds, the
 // identity of host saves, the copies list and the 664-byte legacy block.
 #include "tests/state_fixture.h"
-#include "views/spectrum_settings.h"
+#include "engine/spectrum_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Blocks of older versions: each version applies exactly the steps that its writer knew,
 // in the fixed order, and resets or converts what it could not have stored.
 #include "tests/state_fixture.h"
-#include "views/spectrum_settings.h"
+#include "engine/spectrum_settings.h"
 
 #include <gtest/gtest.h>
 

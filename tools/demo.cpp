@@ -1,6 +1,7 @@
 // `make demo`: the picture of the editor drawing a live 100 Hz sine, for a person to look at.
 // Usage: trelvik_demo <Trelvik_Pro.vst3 bundle> <out.png>  (needs an X display: xvfb-run).
 #include "tools/demo_overlay.h"
+#include "tools/demo_spectrum.h"
 #include "tools/host_screenshot.h"
 #include "tools/demo_toolbar.h"
 
@@ -39,6 +40,9 @@ int main (int argc, char** argv)
     if (! demoMeters (juce::File (juce::String (argv[1])), juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])).getSiblingFile ("demo-meters.png")))
         return 1;
     demoSkinEditor (argv[2]);
+    const juce::File spectrumOut (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])).getSiblingFile ("demo-spectrum.png"));
+    juce::String spectrumError;
+    const bool spectrum = writeSpectrumDemo (juce::File (juce::String (argv[1])), spectrumOut, spectrumError);
 
     const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])));
     const auto overlayOut = out.getSiblingFile ("demo-overlay.png");
@@ -60,5 +64,10 @@ int main (int argc, char** argv)
         std::printf ("wrote %s\n", toolbarPicture.getFullPathName().toRawUTF8());
     if (! demoAbout (out.getSiblingFile ("demo-about.png"), error))
         std::fprintf (stderr, "%s\n", error.toRawUTF8());
+    if (! spectrum)
+    {
+        std::fprintf (stderr, "no spectrum picture: %s\n", spectrumError.toRawUTF8());
+        return 1;
+    }
     return 0;
 }

@@ -1,5 +1,5 @@
 // The spectrum layer's process-wide drawing settings, with their defaults.
-#include "views/spectrum_settings.h"
+#include "engine/spectrum_settings.h"
 
 uint8_t fft_use_bars = 0;
 int32_t fft_bar_count = 64;

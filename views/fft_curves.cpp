@@ -1,0 +1,343 @@
+// The level curves of the spectrum layer: building each analyser's curve and peak paths
+// from its level arrays (with "Optimize redux", without it, or smoothed), and stroking and
+// filling them. Paths are built by updateDirtyRegion and drawn by paint, both inside a
+// THANDOVER_USE on fft_handover.
+#include "engine/setting_ranges.h"
+#include "engine/sound_store.h"
+#include "engine/spectrum_settings.h"
+#include "views/colour_blend.h"
+#include "views/layer_fft.h"
+#include "views/wave_pixels.h"
+
+#include <limits>
+
+namespace
+{
+    // Levels this low are silence: the curve goes just below the area so its stroke hides.
+    constexpr float SILENT_LEVEL = 0.001f;
+
+    struct TCURVE_RANGE
+    {
+        int first = 0;
+        int last = -1;
+    };
+
+    // From the last entry left of the lane to the first entry right of it.
+    TCURVE_RANGE visibleEntries (int entries, float left, float right)
+    {
+        TCURVE_RANGE r;
+        if (entries <= 0)
+            return r;
+        int first = 0;
+        while (first + 1 < entries && fft_bin_x[first + 1] < left)
+            ++first;
+        int last = first;
+        while (last + 1 < entries && fft_bin_x[last] <= right)
+            ++last;
+        r.first = first;
+        r.last = last;
+        return r;
+    }
+
+    // What both path builders start from; the paths of the shown channels are emptied.
+    struct TCURVE_SETUP
+    {
+        TCURVE_SETUP (TSpectrum& analyser, juce::Rectangle<float> area, juce::Rectangle<int> lane, int channelCount)
+            : axis (TFFT_AXIS::current (area)), margin ((float) analyser.path_margin), bottom ((float) lane.getBottom()),
+              h ((float) lane.getHeight()), peaks (fft_peaks_curve != 0), channels (channelCount)
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                analyser.curve_paths[c].clear();
+                if (peaks)
+                    analyser.peak_paths[c].clear();
+            }
+        }
+
+        // Both paths of channel c begin outside the lane's bottom-left corner.
+        void start (TSpectrum& analyser, int c, juce::Rectangle<int> lane) const
+        {
+            analyser.curve_paths[c].startNewSubPath ((float) lane.getX() - margin, bottom + margin);
+            if (peaks)
+                analyser.peak_paths[c].startNewSubPath ((float) lane.getX() - margin, bottom + margin);
+        }
+
+        TFFT_AXIS axis;
+        float margin, bottom, h;
+        bool peaks;
+        int channels;
+    };
+
+    float levelY (float level, float bottom, float height, float lift)
+    {
+        const float y = bottom - level * height;
+        return level < SILENT_LEVEL ? y + lift : y;
+    }
+}
+
+float interpolateLevelAtPixel (const float* levels, int px, int entries)
+{
+    if (px < 0 || (size_t) px >= fft_pixel_bin.size() || entries <= 0)
+        return 0.0f;
+    const int j = juce::jlimit (0, entries - 1, (int) fft_pixel_bin[(size_t) px]);
+    if (j == 0)
+        return levels[0];
+    const float x0 = fft_bin_x[j - 1], x1 = fft_bin_x[j];
+    const float t = x1 > x0 ? juce::jlimit (0.0f, 1.0f, ((float) px - x0) / (x1 - x0)) : 1.0f;
+    return levels[j - 1] + (levels[j] - levels[j - 1]) * t;
+}
+
+void LAYER_FFT::buildCurvePaths (TSpectrum& analyser, juce::Rectangle<float> area, juce::Rectangle<int> lane, bool optimize)
+{
+    const TCURVE_SETUP setup (analyser, area, lane, channelCount());
+    const auto& axis = setup.axis;
+    const float margin = setup.margin, bottom = setup.bottom, h = setup.h;
+    const bool peaks = setup.peaks;
+    const int channels = setup.channels;
+    if (! ensureBinAxis (axis, area.getSmallestIntegerContainer(), fft_use_bars != 0 || fft_use_smooth != 0, lane.getWidth()))
+        return;
+
+    const int entries = juce::jlimit (0, FFT_LEVEL_ENTRIES_MAX, axis.entries);
+    const auto range = visibleEntries (entries, (float) lane.getX(), (float) lane.getRight());
+    if (range.last < range.first)
+        return;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto& path = analyser.curve_paths[c];
+        auto& peakPath = analyser.peak_paths[c];
+        const float* levels = analyser.average[c];
+        const float* peakLevels = analyser.peaks[c];
+        setup.start (analyser, c, lane);
+
+        if (optimize)
+        {
+            // Entries within a pixel of the group's first x form one point at their maximum.
+            int groupStart = range.first;
+            float groupX = fft_bin_x[groupStart];
+            float groupMax = levels[groupStart];
+            float groupPeak = peakLevels[groupStart];
+            const auto emit = [&] (int firstEntry, int lastEntry)
+            {
+                const float x = fft_bin_x[lastEntry];
+                const float y = levelY (groupMax, bottom, h, 2.0f);
+                path.lineTo (x, y);
+                for (int k = firstEntry; k <= lastEntry; ++k)
+                    fft_bin_y[k] = y;
+                if (peaks)
+                    peakPath.lineTo (x, bottom - groupPeak * h);
+            };
+            for (int j = range.first + 1; j <= range.last; ++j)
+            {
+                const float x = fft_bin_x[j];
+                if (x - groupX > 1.0f)
+                {
+                    emit (groupStart, j - 1);
+                    groupStart = j;
+                    groupX = x;
+                    groupMax = levels[j];
+                    groupPeak = peakLevels[j];
+                }
+                else
+                {
+                    groupMax = std::max (groupMax, levels[j]);
+                    groupPeak = std::max (groupPeak, peakLevels[j]);
+                }
+            }
+            emit (groupStart, range.last);
+        }
+        else
+        {
+            // Entries sharing one pixel: their minimum and maximum, in the order they came.
+            int j = range.first;
+            while (j <= range.last)
+            {
+                const int pixel = (int) std::floor (fft_bin_x[j]);
+                int lo = j, hi = j;
+                int k = j + 1;
+                for (; k <= range.last && (int) std::floor (fft_bin_x[k]) == pixel; ++k)
+                {
+                    if (levels[k] < levels[lo]) lo = k;
+                    if (levels[k] > levels[hi]) hi = k;
+                }
+                const int a = std::min (lo, hi), b = std::max (lo, hi);
+                const float ya = levelY (levels[a], bottom, h, 1.0f);
+                path.lineTo (fft_bin_x[a], ya);
+                float y = ya;
+                if (b != a)
+                {
+                    y = levelY (levels[b], bottom, h, 1.0f);
+                    path.lineTo (fft_bin_x[b], y);
+                }
+                float peak = 0.0f;
+                for (int e = j; e < k; ++e)
+                {
+                    fft_bin_y[e] = e <= a ? ya : y;
+                    peak = std::max (peak, peakLevels[e]);
+                }
+                if (peaks)
+                    peakPath.lineTo (fft_bin_x[b], bottom - peak * h);
+                j = k;
+            }
+        }
+
+        path.lineTo ((float) lane.getRight() + margin, bottom + margin);
+        path = path.createPathWithRoundedCorners (20.0f);
+        if (peaks)
+            peakPath.lineTo ((float) lane.getRight() + margin, bottom + margin);
+    }
+}
+
+void LAYER_FFT::buildSmoothedPaths (TSpectrum& analyser, juce::Rectangle<float> area, juce::Rectangle<int> lane)
+{
+    const TCURVE_SETUP setup (analyser, area, lane, channelCount());
+    const auto& axis = setup.axis;
+    const float margin = setup.margin, bottom = setup.bottom, h = setup.h;
+    const bool peaks = setup.peaks;
+    const int channels = setup.channels;
+    const int w = lane.getWidth();
+    if (! ensureBinAxis (axis, area.getSmallestIntegerContainer(), true, w))
+        return;
+
+    const int entries = juce::jlimit (0, FFT_LEVEL_ENTRIES_MAX, axis.entries);
+    const float factor = clampToRange (fft_smooth_factor, RANGE_FFT_SMOOTH_FACTOR);
+    const int points = (int) (factor * 251.0f + 4.0f);
+    const float t = (float) w / (float) points;
+    if (! (t > 0.0f))
+        return;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto& path = analyser.curve_paths[c];
+        auto& peakPath = analyser.peak_paths[c];
+        const float* levels = analyser.average[c];
+        const float* peakLevels = analyser.peaks[c];
+        setup.start (analyser, c, lane);
+
+        float sum = 0.0f, peakMax = 0.0f;
+        int start = 0, count = 0, step = 1;
+        for (int px = 0; px < w; ++px)
+        {
+            sum += interpolateLevelAtPixel (levels, px, entries);
+            const int e0 = juce::jlimit (0, entries, (int) fft_pixel_bin[(size_t) px]);
+            const int e1 = juce::jlimit (0, entries, (int) fft_pixel_bin[(size_t) px + 1]);
+            for (int e = e0; e < e1; ++e)
+                peakMax = std::max (peakMax, peakLevels[e]);
+            ++count;
+            if ((float) (px + 1) >= t * (float) step || px == w - 1)
+            {
+                const float x = (float) lane.getX() + (float) (start + px + 1) * 0.5f;
+                const float y = bottom - sum / (float) count * h;
+                path.lineTo (x, y);
+                const int eEnd = juce::jlimit (0, entries, (int) fft_pixel_bin[(size_t) px + 1]);
+                for (int e = juce::jlimit (0, entries, (int) fft_pixel_bin[(size_t) start]); e < eEnd; ++e)
+                    fft_bin_y[e] = y;
+                if (peaks)
+                    peakPath.lineTo (x, bottom - peakMax * h);
+                sum = 0.0f;
+                peakMax = 0.0f;
+                count = 0;
+                start = px + 1;
+                ++step;
+            }
+        }
+        path.lineTo ((float) lane.getRight() + margin, bottom + margin);
+        if (peaks)
+            peakPath.lineTo ((float) lane.getRight() + margin, bottom + margin);
+    }
+}
+
+namespace
+{
+    // The extent of a curve in each pixel column, from its flattened outline: lo..hi is what
+    // the outline covers in the column, mid its highest point at the column's centre (the
+    // top of the fill). Columns the outline does not reach keep lo > hi and mid infinite.
+    void traceColumns (const juce::Path& path, const juce::AffineTransform& yMap, int first, int count,
+                       std::vector<float>& lo, std::vector<float>& hi, std::vector<float>& mid)
+    {
+        constexpr float none = std::numeric_limits<float>::infinity();
+        lo.assign ((size_t) count, none);
+        hi.assign ((size_t) count, -none);
+        mid.assign ((size_t) count, none);
+        juce::PathFlatteningIterator it (path, yMap);
+        while (it.next())
+        {
+            const float xa = std::min (it.x1, it.x2), xb = std::max (it.x1, it.x2);
+            const int c0 = std::max (first, (int) std::floor (xa));
+            const int c1 = std::min (first + count - 1, (int) std::floor (xb));
+            const float dx = it.x2 - it.x1;
+            const auto yAt = [&] (float x) { return dx != 0.0f ? it.y1 + (it.y2 - it.y1) * (x - it.x1) / dx : it.y1; };
+            for (int c = c0; c <= c1; ++c)
+            {
+                const auto i = (size_t) (c - first);
+                const float ya = dx != 0.0f ? yAt (std::max (xa, (float) c)) : it.y1;
+                const float yb = dx != 0.0f ? yAt (std::min (xb, (float) c + 1.0f)) : it.y2;
+                lo[i] = std::min (lo[i], std::min (ya, yb));
+                hi[i] = std::max (hi[i], std::max (ya, yb));
+                const float centre = (float) c + 0.5f;
+                if (xa <= centre && centre <= xb)
+                    mid[i] = std::min (mid[i], dx != 0.0f ? yAt (centre) : std::min (it.y1, it.y2));
+            }
+        }
+    }
+}
+
+void LAYER_FFT::drawCurveSpans (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float strokeWidth,
+                                bool fillBelow, juce::Rectangle<int> lane, const juce::AffineTransform& yMap)
+{
+    const auto area = lane.getIntersection (local_bounds);
+    if (area.isEmpty() || path.isEmpty())
+        return;
+    const int first = area.getX(), count = area.getWidth();
+    traceColumns (path, yMap, first, count, span_lo, span_hi, span_mid);
+    span_top.resize ((size_t) count);
+    span_bottom.resize ((size_t) count);
+    const float bottom = juce::Point<float> (0.0f, (float) lane.getBottom()).transformedBy (yMap).y;
+    const float half = strokeWidth * 0.5f;
+    for (size_t i = 0; i < (size_t) count; ++i)
+    {
+        if (fillBelow)
+        {
+            span_top[i] = span_mid[i];
+            span_bottom[i] = std::isfinite (span_mid[i]) ? bottom : span_mid[i];
+        }
+        else
+        {
+            span_top[i] = span_lo[i] - half;
+            span_bottom[i] = span_hi[i] + half;
+        }
+    }
+    WAVE_PIXELS pixels (g, area);
+    pixels.setColour (colour);
+    pixels.fillColumns (first, count, span_top.data(), span_bottom.data());
+}
+
+void LAYER_FFT::drawCurves (juce::Graphics& g, TSpectrum& analyser, uint32_t strokeArgb, uint32_t fillArgb,
+                            juce::Rectangle<int> lane, const juce::AffineTransform& yMap)
+{
+    if (fft_use_bars != 0)
+        return;
+    const auto& fft = store->fft;
+    const auto& skin = store->skin_main;
+    const float strokeWidth = skin.stroke_width;
+
+    // Each pixel column gets the span the stroke or the fill covers in it: sixteen layers of
+    // outlines a few thousand points long cost the rasteriser far more than their columns.
+    for (int c = 0; c < channelCount(); ++c)
+    {
+        const juce::Colour strokeColour (c == 0 ? strokeArgb : blendColours (skin.second_colour_offset, strokeArgb));
+        const juce::Colour fillColour (c == 0 ? fillArgb : blendColours (skin.second_colour_offset, fillArgb));
+        const auto& path = analyser.curve_paths[c];
+
+        if (fft_peaks_curve != 0 && ! analyser.peak_paths[c].isEmpty())
+        {
+            const auto& peaks = analyser.peak_paths[c];
+            drawCurveSpans (g, analyser.round_peaks != 0 ? peaks.createPathWithRoundedCorners (20.0f) : peaks,
+                            strokeColour.withMultipliedAlpha (0.5f), strokeWidth, false, lane, yMap);
+        }
+        if (fft.stroke != 0)
+            drawCurveSpans (g, path, strokeColour, strokeWidth, false, lane, yMap);
+        if (fft.fill != 0)
+            drawCurveSpans (g, path, fillColour, strokeWidth, true, lane, yMap);
+    }
+}
