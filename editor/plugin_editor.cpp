@@ -160,7 +160,7 @@ void TrelvikAudioProcessorEditor::installCallbacks()
     scope.overlay.on_repaint = repaintAll;
     toolbar.on_repaint = repaintAll;
     instances_setup.on_repaint = repaintAll;
-    instances_setup.sets_manager.on_repaint = repaintAll;
+    instances_setup.set_manager.on_repaint = repaintAll;
 
     toolbar.on_invalidate = [this]
     {
@@ -180,7 +180,7 @@ void TrelvikAudioProcessorEditor::installCallbacks()
     {
         instances_setup.toFront (false);
         instances_setup.setVisible (true);
-        instances_setup.resized();
+        instances_setup.layout();
     };
 }
 

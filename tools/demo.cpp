@@ -8,6 +8,7 @@
 
 bool demoMeters (const juce::File& bundle, const juce::File& out);   // tools/demo_meters.cpp
 void demoSkinEditor (const juce::String& mainPicture);   // demo_skin_editor.cpp
+void demoInstances (const juce::String& mainPicture);    // demo_instances.cpp
 
 int main (int argc, char** argv)
 {
@@ -37,6 +38,7 @@ int main (int argc, char** argv)
     if (! demoMeters (juce::File (juce::String (argv[1])), juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])).getSiblingFile ("demo-meters.png")))
         return 1;
     demoSkinEditor (argv[2]);
+    demoInstances (argv[2]);
     home.deleteRecursively();
 
     const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])));
