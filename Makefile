@@ -41,6 +41,7 @@ test: setup build
 
 # The editor drawing a live 100 Hz sine in the test host's window, as a picture: $(BUILD)/demo.png;
 # the toolbar with three instances' labels: $(BUILD)/demo-toolbar.png.
+# The instances manager's map and sets views: $(BUILD)/demo-instances.png, $(BUILD)/demo-sets.png.
 demo: setup build
 	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/tools/trelvik_demo \
 	  $(BUILD)/plugin/Trelvik_Pro_artefacts/Release/VST3/Trelvik_Pro.vst3 $(BUILD)/demo.png

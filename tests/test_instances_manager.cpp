@@ -232,3 +232,27 @@ TEST (InstancesManager, DoubleClickSelectsAnInstanceAndCloses)
     EXPECT_EQ (s.view.selected_position, 2);
     EXPECT_EQ (f.repaints, 1);
 }
+
+TEST (InstancesManager, GeneralPackRemovesTheCopyBesideItsOriginalWithoutASwap)
+{
+    TINSTANCES_FIXTURE f (2);
+    auto& s = f.store();
+    auto& p = f.panel();
+    ASSERT_TRUE (copyPosition (s, 0, 16).done);
+    f.instances.erase (f.instances.begin() + 1);
+    f.lines.clear();
+
+    f.press (p.pack_button.getCentre(), juce::ModifierKeys::rightButtonModifier);
+    int inUse = 0;
+    for (const auto& slot : s.slots)
+        inUse += slot.in_use;
+    EXPECT_EQ (inUse, 1);
+    EXPECT_EQ (s.slots[0].data.load(), &f.record (0));
+    for (const auto& line : f.lines)
+        EXPECT_NE (line.text, " Swap done ok.");
+    EXPECT_EQ (p.moved_rects.size(), 1);
+
+    // Undo brings the copy back.
+    f.press (p.undo_button.getCentre());
+    EXPECT_EQ (findOriginalPosition (s, 16), 0);
+}

@@ -9,7 +9,7 @@
 #include "engine/set_operations.h"
 #include "engine/slot_operations.h"
 #include "engine/sound_store.h"
-#include "tools/host_editor_window.h"
+#include "tools/demo_editor.h"
 #include "tools/host_play_head.h"
 #include "tools/host_screenshot.h"
 
@@ -52,16 +52,10 @@ bool playWithInstancesOpen (const juce::File& mapOut, const juce::File& setsOut,
     store.sets.current_set = 2;
 
     auto& first = *processors.front();
-    first.record.preset.editor_width = first.record.editor_width = 1100;
-    first.record.preset.editor_height = first.record.editor_height = 520;
-    auto* editor = dynamic_cast<TrelvikAudioProcessorEditor*> (first.createEditor());
-    if (editor == nullptr)
-    {
-        error = "the processor made no editor";
+    TrelvikAudioProcessorEditor* editor = nullptr;
+    auto window = openDemoEditor (first, 1100, 520, editor, error);
+    if (window == nullptr)
         return false;
-    }
-    auto window = std::make_unique<HOST_EDITOR_WINDOW> ("Trelvik_Pro", editor);
-    window->setTopLeftPosition (360, 200);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

@@ -218,17 +218,21 @@ void INSTANCES_SETUP::backupForPack()
 
 void INSTANCES_SETUP::afterPack (const juce::Array<TPACK_MOVE>& moves)
 {
+    int lastEmptied = -1;
     for (const auto& move : moves)
     {
         moved_rects.add (cells[move.from].bounds);
         if (move.flash >= 0)
             flash (0.5f, cells[move.flash].bounds);
+        if (move.to >= 0)
+            lastEmptied = move.from;
     }
-    // Each move selects the position it emptied and reports; the press then selects the own
-    // instance, so only the last selection and the last report are seen.
-    if (! moves.isEmpty())
+    // Each swap selects the position it emptied and reports; the press then selects the own
+    // instance, so only the last selection and the last report are seen. A removed second
+    // appearance is no swap.
+    if (lastEmptied >= 0)
     {
-        store->selectInstance (moves.getLast().from);
+        store->selectInstance (lastEmptied);
         say (" Swap done ok.", 0);
     }
     store->refresh_toolbar = 1;
