@@ -256,3 +256,39 @@ TEST (InstancesManager, GeneralPackRemovesTheCopyBesideItsOriginalWithoutASwap)
     f.press (p.undo_button.getCentre());
     EXPECT_EQ (findOriginalPosition (s, 16), 0);
 }
+
+TEST (InstancesManager, OpensFromTheToolbarInEitherView)
+{
+    redirectHome (true, false);
+    TrelvikAudioProcessor first, second;
+    TrelvikAudioProcessorEditor editor (second);
+    auto& s = *getSoundStore();
+    auto& setup = editor.instances_setup;
+    ASSERT_FALSE (setup.isVisible());
+    EXPECT_EQ (setup.record, &second.record);
+    EXPECT_EQ (setup.set_manager.record, &second.record);
+
+    // Any button on "sets": the map view over everything but the console.
+    const auto sets = editor.toolbar.cells[CELL_SETS].bounds.getCentre();
+    editor.toolbar.mouseMove (pointerEvent (editor.toolbar, sets, {}));
+    editor.toolbar.mouseDown (pointerEvent (editor.toolbar, sets));
+    editor.toolbar.mouseUp (pointerEvent (editor.toolbar, sets, {}));
+    ASSERT_TRUE (setup.isVisible());
+    EXPECT_EQ (setup.getBounds(), juce::Rectangle<int> (0, 0, 960, 224));
+    EXPECT_TRUE (setup.isOpaque());
+    EXPECT_EQ (setup.cells[1].label, "1");
+    EXPECT_EQ (setup.thisInstanceText(), "This instance: 1 [A-1] | 1");
+
+    // The close button hides it; the right button opens the sets view above the toolbar.
+    const auto close = setup.close_button.getCentre().roundToInt();
+    setup.mouseDown (pointerEvent (setup, close));
+    EXPECT_FALSE (setup.isVisible());
+    editor.toolbar.mouseDown (pointerEvent (editor.toolbar, sets, juce::ModifierKeys::rightButtonModifier));
+    editor.toolbar.mouseUp (pointerEvent (editor.toolbar, sets, {}));
+    EXPECT_EQ (s.sets.sets_view, 1);
+    ASSERT_TRUE (setup.isVisible());
+    EXPECT_EQ (setup.getBounds(), setup.sets_view_bounds);
+    EXPECT_EQ (setup.getBottom(), editor.toolbar.getY());
+    EXPECT_TRUE (setup.set_manager.isVisible());
+    EXPECT_FALSE (setup.isOpaque());
+}
