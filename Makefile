@@ -40,7 +40,8 @@ test: setup build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
 
 # The editor drawing a live 100 Hz sine in the test host's window, as a picture: $(BUILD)/demo.png;
-# the scenes add theirs beside it (demo-toolbar.png, demo-meters.png, demo-overlay.png, ...).
+# the scenes add theirs beside it (demo-toolbar.png, demo-meters.png, demo-overlay.png,
+# demo-spectrum.png, demo-instances.png, demo-sets.png, ...).
 demo: setup build
 	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/tools/trelvik_demo \
 	  $(BUILD)/plugin/Trelvik_Pro_artefacts/Release/VST3/Trelvik_Pro.vst3 $(BUILD)/demo.png

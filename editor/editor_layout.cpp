@@ -58,16 +58,11 @@ void TrelvikAudioProcessorEditor::layoutEditor()
     }
 
     // 6. Instances manager: above the toolbar in the sets view, else over the whole display.
-    instances_setup.cell_scale = (int) ((float) toolbar_h * 0.6f);
-    if (store->sets.sets_view)
-    {
-        const int y = (int) ((float) avail - 2.3f * (float) toolbar_h);
-        instances_setup.setBounds (0, y, width, avail - y);
-    }
-    else
-    {
-        instances_setup.setBounds (0, 0, width, juce::jmax (0, height - console_h));
-    }
+    instances_setup.button_height = (int) ((float) toolbar_h * 0.6f);
+    const int setsY = (int) ((float) avail - 2.3f * (float) toolbar_h);
+    instances_setup.sets_view_bounds = { 0, setsY, width, avail - setsY };
+    instances_setup.map_view_bounds = { 0, 0, width, juce::jmax (0, height - console_h) };
+    instances_setup.setBounds (store->sets.sets_view ? instances_setup.sets_view_bounds : instances_setup.map_view_bounds);
 
     // 7. The split bar may narrow the scope to 250 pixels and widen it to the editor.
     scope.constrainer.setMinimumWidth (250);

@@ -159,7 +159,7 @@ void TrelvikAudioProcessorEditor::installCallbacks()
     scope.overlay.on_repaint = repaintAll;
     toolbar.on_repaint = repaintAll;
     instances_setup.on_repaint = repaintAll;
-    instances_setup.sets_manager.on_repaint = repaintAll;
+    instances_setup.set_manager.on_repaint = repaintAll;
 
     toolbar.on_invalidate = [this] { repaintScope (true); };
 
@@ -173,7 +173,7 @@ void TrelvikAudioProcessorEditor::installCallbacks()
     {
         instances_setup.toFront (false);
         instances_setup.setVisible (true);
-        instances_setup.resized();
+        instances_setup.layout();
     };
 }
 

@@ -16,7 +16,7 @@
 #include "editor/console.h"
 #include "editor/drag_tracker.h"
 #include "editor/frame_pacer.h"
-#include "editor/instances_setup.h"
+#include "editor/panels/instances_setup.h"
 #include "editor/toolbar/toolbar.h"
 #include "views/right_panel.h"
 #include "views/scope.h"

@@ -3,6 +3,7 @@
 #include "engine/processor.h"
 #include "engine/log.h"
 #include "engine/setting_ranges.h"
+#include "engine/slot_operations.h"
 #include "editor/plugin_editor.h"
 
 #include <cmath>
@@ -41,6 +42,7 @@ TrelvikAudioProcessor::TrelvikAudioProcessor()
 
     store->live_instances += 1;
     store->instances_changed = 1;
+    dropPackBackup (*store);   // an undo would take the new position back
     writeLog ("Total dlls: " + juce::String (store->live_instances));
 
     store->is_vst3 = wrapperType == wrapperType_VST3 ? 1 : 0;
@@ -88,6 +90,7 @@ TrelvikAudioProcessor::~TrelvikAudioProcessor()
         const std::lock_guard<std::mutex> instances (store->instances_lock);
         store->live_instances -= 1;
         store->instances_changed = 1;
+        dropPackBackup (*store);   // an undo would bring back a pointer to this record
         store->max_instances_reached = store->live_instances > POSITION_COUNT ? 1 : 0;
 
         if (hasPosition() && record.hasPosition())

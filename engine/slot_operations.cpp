@@ -1,4 +1,4 @@
-// The copy rules, the checked swap and the copy of a position (slot_operations.h).
+// The copy rules, the checked swap, copies, packs and their undo (slot_operations.h).
 #include "engine/slot_operations.h"
 #include "engine/data_manager.h"
 #include "engine/sound_store.h"
@@ -72,6 +72,14 @@ void exchangeColours (TSOUND_STORE& s, int a, int b)
         skin.setColor (idB, colourA);
     }
 }
+
+// The exchange with the analysers of both positions cleared: every move of a position.
+void moveAndClear (TSOUND_STORE& s, int a, int b)
+{
+    exchangePositions (s, a, b);
+    s.fft.analysers[a % GROUP_SIZE].clear();
+    s.fft.analysers[b % GROUP_SIZE].clear();
+}
 }
 
 int findOriginalPosition (const TSOUND_STORE& s, int id)
@@ -129,9 +137,7 @@ TSLOT_MOVE swapPositions (TSOUND_STORE& s, int a, int b)
     if (result.refusal.isNotEmpty())
         return result;
 
-    exchangePositions (s, a, b);
-    s.fft.analysers[a % GROUP_SIZE].clear();
-    s.fft.analysers[b % GROUP_SIZE].clear();
+    moveAndClear (s, a, b);
     result.done = true;
     return result;
 }
@@ -171,7 +177,8 @@ void placeCopy (TSOUND_STORE& s, int original, int target)
     to.in_use = from.in_use;
     to.enabled = from.enabled;
     to.invert = from.invert;
-    to.editor_shown = from.editor_shown;
+    // Open editors are counted on originals only: a copy never keeps the recording going.
+    to.editor_shown = 0;
     to.latency = from.latency;
     to.name = from.name;
     to.data.store (from.data.load());
@@ -180,4 +187,193 @@ void placeCopy (TSOUND_STORE& s, int original, int target)
     const int first = skin.first_sound_colour_id;
     skin.setColor (soundStrokeColourId (first, target), skin.getColor (soundStrokeColourId (first, original)));
     skin.setColor (soundFillColourId (first, target), skin.getColor (soundFillColourId (first, original)));
+}
+
+// ---- copies, packs and their undo ----------------------------------------------------------
+
+bool deleteCopy (TSOUND_STORE& s, int id)
+{
+    if (! validId (id) || ! holdsCopy (s, id))
+        return false;
+    THANDOVER_REBUILD moving (s.record_access);
+    s.slots[id].reset();
+    return true;
+}
+
+juce::Array<int> clearCopies (TSOUND_STORE& s)
+{
+    juce::Array<int> cleared;
+    THANDOVER_REBUILD moving (s.record_access);
+    for (int id = 0; id < POSITION_COUNT; ++id)
+        if (holdsCopy (s, id))
+        {
+            s.slots[id].reset();
+            cleared.add (id);
+        }
+    return cleared;
+}
+
+bool hasGaps (const TSOUND_STORE& s)
+{
+    int highest = -1;
+    for (int id = 0; id < POSITION_COUNT; ++id)
+        if (s.slots[id].in_use)
+            highest = id;
+    if (highest < 0)
+        return true;
+    for (int id = 0; id < highest; ++id)
+        if (! s.slots[id].in_use)
+            return true;
+    return false;
+}
+
+void backupForPack (TSOUND_STORE& s)
+{
+    for (int id = 0; id < POSITION_COUNT; ++id)
+    {
+        s.slot_backup[id] = s.slots[id];
+        s.slot_backup_is_copy[id] = holdsCopy (s, id);
+    }
+    s.skin_backup = s.skin_main;
+    s.groups.pack_undo_available = 1;
+}
+
+void dropPackBackup (TSOUND_STORE& s) noexcept
+{
+    s.groups.pack_undo_available = 0;
+}
+
+juce::Array<TPACK_MOVE> packGroups (TSOUND_STORE& s)
+{
+    juce::Array<TPACK_MOVE> moves;
+    for (int d = 0; d < POSITION_COUNT; ++d)
+    {
+        if (s.slots[d].in_use)
+            continue;
+        const int last = groupOf (d) * GROUP_SIZE + GROUP_SIZE - 1;
+        for (int k = d + 1; k <= last; ++k)
+            if (s.slots[k].in_use)
+            {
+                moveAndClear (s, d, k);
+                moves.add ({ k, d, d });
+                break;
+            }
+    }
+    return moves;
+}
+
+namespace
+{
+// The instance a position shows: the position itself for an original, its original's
+// position for a copy (-1 when the copy has lost it).
+int soundOf (const TSOUND_STORE& s, int x)
+{
+    return holdsCopy (s, x) ? findOriginalPosition (s, x) : x;
+}
+}
+
+juce::Array<TPACK_MOVE> packAll (TSOUND_STORE& s)
+{
+    juce::Array<TPACK_MOVE> moves;
+    for (int d = 0; d < POSITION_COUNT; ++d)
+    {
+        if (s.slots[d].in_use)
+            continue;
+
+        int k = d + 1;
+        while (k < POSITION_COUNT && ! s.slots[k].in_use)
+            ++k;
+        if (k >= POSITION_COUNT)
+            break;   // nothing in use beyond d: nothing more to move anywhere
+
+        // Does group(d) already show the instance at k, below d?
+        const int sound = soundOf (s, k);
+        const int first = groupOf (d) * GROUP_SIZE;
+        int duplicate = -1;
+        for (int j = first; j < d && duplicate < 0; ++j)
+            if (s.slots[j].in_use && soundOf (s, j) == sound && sound >= 0)
+                duplicate = j;
+
+        if (duplicate < 0)
+        {
+            moveAndClear (s, d, k);
+            moves.add ({ k, d, d });
+            continue;
+        }
+
+        {
+            THANDOVER_REBUILD moving (s.record_access);
+            if (! holdsCopy (s, k))
+            {
+                // The original arrives where its copy already is: the copy becomes the
+                // original, with the original's open editor.
+                auto* record = s.slots[k].data.load();
+                for (int j = first; j < d; ++j)
+                    if (holdsCopy (s, j) && s.slots[j].data.load() == record)
+                    {
+                        record->instance_index = j;
+                        s.slots[j].editor_shown = s.slots[k].editor_shown;
+                        break;
+                    }
+            }
+            s.slots[k].reset();
+        }
+        s.trace_access.clearPosition (k % GROUP_SIZE);
+        s.fft.analysers[k % GROUP_SIZE].clear();
+        moves.add ({ k, -1, d - 1 });
+        --d;   // position d is examined again
+    }
+    return moves;
+}
+
+bool undoPack (TSOUND_STORE& s)
+{
+    if (! s.groups.pack_undo_available)
+        return false;
+
+    auto inSlots = [] (const TSLOT* slots, const DATA_MANAGER* record)
+    {
+        for (int i = 0; i < POSITION_COUNT; ++i)
+            if (slots[i].data.load() == record)
+                return true;
+        return false;
+    };
+    for (int id = 0; id < POSITION_COUNT; ++id)
+    {
+        auto* backedUp = s.slot_backup[id].data.load();
+        auto* current = s.slots[id].data.load();
+        if ((backedUp != nullptr && ! inSlots (s.slots, backedUp))
+            || (current != nullptr && ! inSlots (s.slot_backup, current)))
+        {
+            dropPackBackup (s);
+            return false;
+        }
+    }
+
+    {
+        THANDOVER_REBUILD moving (s.record_access);
+
+        // Which instances have an editor showing now, by record.
+        juce::Array<const DATA_MANAGER*> shown;
+        for (int id = 0; id < POSITION_COUNT; ++id)
+            if (s.slots[id].editor_shown && ! holdsCopy (s, id))
+                if (auto* record = s.slots[id].data.load())
+                    shown.add (record);
+
+        for (int id = 0; id < POSITION_COUNT; ++id)
+            s.slots[id] = s.slot_backup[id];
+        for (int id = 0; id < POSITION_COUNT; ++id)
+            if (auto* record = s.slots[id].data.load(); record != nullptr && ! s.slot_backup_is_copy[id])
+                record->instance_index = id;
+        for (int id = 0; id < POSITION_COUNT; ++id)
+        {
+            auto* record = s.slots[id].data.load();
+            s.slots[id].editor_shown = record != nullptr && ! holdsCopy (s, id) && shown.contains (record) ? 1 : 0;
+        }
+        s.skin_main = s.skin_backup;
+    }
+
+    dropPackBackup (s);
+    s.editor_tracker.countOpen();
+    return true;
 }

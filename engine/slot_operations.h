@@ -1,7 +1,8 @@
 // Moving instances between the 128 positions: the rules that keep an instance at most once
-// in each group (one original, at most one copy per other group), the swap of two positions
-// and the making of a copy. One home for the toolbar's position drag, the instances manager
-// and the state apply's move to a stored position.
+// in each group (one original, at most one copy per other group), the swap of two positions,
+// the making and deleting of copies, the packs that close gaps with their one-step undo.
+// One home for the toolbar's position drag, the instances manager and the state apply's
+// move to a stored position.
 //
 // Threads: message thread (toolbar, managers) or host thread (state apply). The position
 // records, instance indices and colours that other instances' audio threads read change
@@ -57,3 +58,50 @@ TSLOT_MOVE copyPosition (TSOUND_STORE& store, int source, int target);
 // `target` takes the flags, latency, name and record of `original` (so it shows the same
 // instance, as a copy) and its stroke and fill colours. Valid, distinct ids.
 void placeCopy (TSOUND_STORE& store, int original, int target);
+
+// ---- copies, packs and their undo (the instances manager) ---------------------------------
+
+// Deletes the copy at `id` (TSLOT::reset); an original, a free position or an id outside
+// 0..127 changes nothing (false).
+bool deleteCopy (TSOUND_STORE& store, int id);
+
+// Deletes every copy, by increasing id; the ids that held one.
+juce::Array<int> clearCopies (TSOUND_STORE& store);
+
+// A free position lies below the highest position in use, or no position is in use.
+bool hasGaps (const TSOUND_STORE& store);
+
+// One step of a pack: the instance at `from` moved to the free position `to`, or, with `to`
+// -1, a second appearance of an instance in one group was removed from `from`. `flash` is
+// the position whose cell shows the step.
+struct TPACK_MOVE
+{
+    int from = -1;
+    int to = -1;
+    int flash = -1;
+};
+
+// Takes the undo backup of a pack: every position record, the skin, which positions held
+// copies; raises TGROUPS::pack_undo_available.
+void backupForPack (TSOUND_STORE& store);
+
+// Closes the gaps inside every group, keeping the order. Each move goes onto a free position
+// of the same group, so no copy rule applies (a copy moving inside its group stays where the
+// rules put it) and a pack never meets a refusal.
+juce::Array<TPACK_MOVE> packGroups (TSOUND_STORE& store);
+
+// Moves every position in use towards position 0 across the group borders, group "A" first;
+// an instance that would show twice in a group keeps its first appearance there (a copy
+// that arrives is deleted; an original that arrives hands its place to its copy there).
+juce::Array<TPACK_MOVE> packAll (TSOUND_STORE& store);
+
+// Puts back the position records, skin and instance indices of the last backup. Refused
+// (false, and the backup is dropped) when no backup exists or the instances changed since:
+// a record in the backup that no position holds any more (its processor is gone) or a
+// record that holds a position but is not in the backup (a new instance). Which positions
+// have an editor showing is kept as it is now (a copy never counts), so an editor closed
+// after the pack does not keep the instances recording.
+bool undoPack (TSOUND_STORE& store);
+
+// The backup no longer matches the instances: creating or destroying a processor drops it.
+void dropPackBackup (TSOUND_STORE& store) noexcept;

@@ -13,14 +13,18 @@
 
 #include <memory>
 
-// A pointer event at p in the component's coordinates, with these buttons held.
+// A pointer event at p in the component's coordinates, with these buttons held, pressed
+// at `down` (at p itself when not given).
 inline juce::MouseEvent pointerEvent (juce::Component& component, juce::Point<int> p,
-                                      juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+                                      juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+                                      juce::Point<int> down = { -1, -1 })
 {
+    if (down.x < 0)
+        down = p;
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods,
                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &component, &component, now, p.toFloat(), now, 1, false);
+                             &component, &component, now, down.toFloat(), now, 1, false);
 }
 
 // What the component paints, at scale 1.

@@ -45,7 +45,7 @@ TEST (Editor, LayoutAt960x240ScalesBarsFontsAndIcons)
         EXPECT_EQ (editor.instances_setup.getBounds(), c.setup);
         EXPECT_EQ (editor.right_panel.getBounds(), Rect (960, 0, 0, c.scope.getHeight()));
         EXPECT_FLOAT_EQ (editor.console.font.getHeight(), c.fontHeight);
-        EXPECT_EQ (editor.instances_setup.cell_scale, c.cellScale);
+        EXPECT_EQ (editor.instances_setup.button_height, c.cellScale);
         EXPECT_EQ (editor.fullscreen_icon, Rect (933, 1, 18, 15));
         EXPECT_EQ (editor.snapshot_icon, Rect (933, 17, 18, 15));
         EXPECT_FLOAT_EQ (processor.record.ui_scale, c.scale);

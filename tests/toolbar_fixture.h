@@ -8,7 +8,7 @@
 #include "engine/data_manager.h"
 #include "engine/processor.h"
 #include "engine/sound_store.h"
-#include "tests/fixture.h"
+#include "tests/editor_fixture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,12 +62,7 @@ struct TTOOLBAR_FIXTURE
     juce::MouseEvent event (juce::Point<int> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
                             juce::Point<int> down = { -1, -1 })
     {
-        if (down.x < 0)
-            down = p;
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods,
-                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 toolbar.get(), toolbar.get(), now, down.toFloat(), now, 1, false);
+        return pointerEvent (*toolbar, p, mods, down);
     }
 
     // The pointer comes in and rests over a cell.

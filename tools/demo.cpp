@@ -11,6 +11,7 @@
 bool demoMeters (const juce::File& bundle, const juce::File& out);   // tools/demo_meters.cpp
 void demoSkinEditor (const juce::String& mainPicture);   // demo_skin_editor.cpp
 bool demoAbout (const juce::File& picture, juce::String& error);   // demo_about.cpp
+void demoInstances (const juce::String& mainPicture);    // demo_instances.cpp
 
 int main (int argc, char** argv)
 {
@@ -43,6 +44,7 @@ int main (int argc, char** argv)
     const juce::File spectrumOut (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])).getSiblingFile ("demo-spectrum.png"));
     juce::String spectrumError;
     const bool spectrum = writeSpectrumDemo (juce::File (juce::String (argv[1])), spectrumOut, spectrumError);
+    demoInstances (argv[2]);
 
     const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])));
     const auto overlayOut = out.getSiblingFile ("demo-overlay.png");

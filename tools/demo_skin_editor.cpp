@@ -4,7 +4,7 @@
 // Threads: message thread; the audio is processed on it between message-loop runs.
 #include "editor/plugin_editor.h"
 #include "engine/processor.h"
-#include "tools/host_editor_window.h"
+#include "tools/demo_editor.h"
 #include "tools/host_play_head.h"
 #include "tools/host_screenshot.h"
 
@@ -28,16 +28,10 @@ bool playWithSkinEditorOpen (const juce::File& out, juce::String& error)
     processor.prepareToPlay (sampleRate, blockSize);
 
     // Roomy enough for the panel's 27 rows: the editor takes its size from the block on its first frame.
-    processor.record.preset.editor_width = processor.record.editor_width = 1200;
-    processor.record.preset.editor_height = processor.record.editor_height = 600;
-    auto* editor = dynamic_cast<TrelvikAudioProcessorEditor*> (processor.createEditor());
-    if (editor == nullptr)
-    {
-        error = "the processor made no editor";
+    TrelvikAudioProcessorEditor* editor = nullptr;
+    auto window = openDemoEditor (processor, 1200, 600, editor, error);
+    if (window == nullptr)
         return false;
-    }
-    auto window = std::make_unique<HOST_EDITOR_WINDOW> ("Trelvik_Pro", editor);
-    window->setTopLeftPosition (360, 200);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

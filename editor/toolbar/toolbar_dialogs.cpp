@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-const char* const NAME_CHARACTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-+_. ";
-
 // ---- rules ----------------------------------------------------------------------------------
 
 juce::String valueDialogLabel (double minimum, double maximum)
@@ -68,21 +66,18 @@ void applySoundName (DATA_MANAGER& record, int positionId, const juce::String& t
 
 // ---- modal shells ---------------------------------------------------------------------------
 
-namespace
-{
-void showCentred (juce::AlertWindow& window, juce::Component& owner)
+void showDialogCentred (juce::AlertWindow& window, juce::Component& owner, int height)
 {
     if (auto* top = owner.getTopLevelComponent())
-        window.centreAroundComponent (top, 350, 250);
+        window.centreAroundComponent (top, 350, height);
     else
-        window.setSize (350, 250);
+        window.setSize (350, height);
     window.setVisible (true);
     if (auto* text = window.getTextEditor ("text"))
     {
         text->selectAll();
         text->grabKeyboardFocus();
     }
-}
 }
 
 double TOOLBAR::askValue (const juce::String& title, double current, double minimum, double maximum)
@@ -92,7 +87,7 @@ double TOOLBAR::askValue (const juce::String& title, double current, double mini
     window.addButton ("Samples", VALUE_SAMPLES, juce::KeyPress (juce::KeyPress::returnKey));
     window.addButton ("Ms", VALUE_MS, juce::KeyPress (juce::KeyPress::numberPad2));
     window.addButton ("Cancel", VALUE_CANCEL, juce::KeyPress (juce::KeyPress::escapeKey));
-    showCentred (window, *this);
+    showDialogCentred (window, *this, 250);
 
     const int result = window.runModalLoop();
     const auto* text = window.getTextEditor ("text");
@@ -111,7 +106,7 @@ void TOOLBAR::editSoundName (int positionId)
         applyNameFilter (*text);
     window.addButton ("Apply", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    showCentred (window, *this);
+    showDialogCentred (window, *this, 250);
 
     if (window.runModalLoop() == 0)
         return;

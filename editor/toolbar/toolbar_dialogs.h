@@ -4,6 +4,8 @@
 // thin shells over these. Message thread.
 #pragma once
 
+#include "engine/set_operations.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 struct TSOUND_STORE;
@@ -24,9 +26,8 @@ juce::String valueDialogText (double current);
 double valueDialogResult (int result, const juce::String& text, double current,
                           double minimum, double maximum, double sampleRate);
 
-// The characters a position, group or set name may hold, and how many.
-extern const char* const NAME_CHARACTERS;
-constexpr int NAME_MAX_LENGTH = 16;
+// The characters a name may hold and how many: NAME_CHARACTERS, NAME_MAX_LENGTH
+// (engine/set_operations.h).
 
 // "Name: ", with the warning that the host's track name will win when "use daw txt" is on.
 juce::String nameDialogLabel (const TSOUND_STORE& store);
@@ -40,3 +41,7 @@ void applyNameFilter (juce::TextEditor& editor);
 // An applied name: through the record's setter (original and copies) and onto the position
 // itself; the toolbar relabels on the next frame. Ids outside 0..127 change nothing.
 void applySoundName (DATA_MANAGER& record, int positionId, const juce::String& typed);
+
+// Shows a dialog 350 pixels wide centred on the owner's window, its "text" field selected
+// and focused, ready for runModalLoop.
+void showDialogCentred (juce::AlertWindow& window, juce::Component& owner, int height);
