@@ -297,9 +297,7 @@ void TrelvikAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 
 void TrelvikAudioProcessorEditor::toggleFullScreen()
 {
-    // The bars' heights follow the flag in the layout; laying out again is all it takes.
-    auto& fullScreen = record->preset.view.full_screen;
-    fullScreen = fullScreen ? 0 : 1;
-    layoutEditor();
+    // One home for the flag and the relayout: the overlay's (its CTRL double click does the same).
+    scope.overlay.toggleFullScreen();
     repaint();
 }

@@ -140,10 +140,11 @@ TEST (Overlay, WheelZoomsAroundTheMouseButNotPastTheMinimumSpan)
     EXPECT_NEAR (rig.zoom.start, 0.3, 1e-9);
     EXPECT_NEAR (rig.zoom.end, 0.7, 1e-9);
 
-    rig.zoom.setRange (0.5, 0.5005);   // less than a pixel of the bar: the minimum
+    rig.zoom.setRange (0.5, 0.5005);   // less than a pixel: the bar widens it to its minimum
+    const double minStart = rig.zoom.start, minEnd = rig.zoom.end;
     rig.wheel ({ 480, 60 }, 0.5f);
-    EXPECT_NEAR (rig.zoom.start, 0.5, 1e-12);
-    EXPECT_NEAR (rig.zoom.end, 0.5005, 1e-12);
+    EXPECT_NEAR (rig.zoom.start, minStart, 1e-12);
+    EXPECT_NEAR (rig.zoom.end, minEnd, 1e-12);
     rig.wheel ({ 480, 60 }, -0.5f);
     EXPECT_GT (rig.zoom.span, 0.0005);
 }

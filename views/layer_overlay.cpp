@@ -206,6 +206,10 @@ bool LAYER_OVERLAY::zoomAtMinimum() const
 {
     if (zoom == nullptr)
         return false;
+    // Measured as the bar measures itself: its length on its track (a rounding error over
+    // the minimum after the bar widened a shorter range to it).
+    if (zoom->track_length > 0.0f)
+        return zoom->bar.getWidth() <= (float) zoom->min_span + 1.0e-3f;
     return zoom->span * (double) juce::jmax (1, zoom->getWidth()) <= (double) zoom->min_span;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/sound_store.h"
 #include "views/overlay_format.h"
 #include "views/overlay_gestures.h"
+#include "views/layer_fft.h"
 #include "views/zoom_horizontal.h"
 
 namespace
@@ -73,6 +74,21 @@ void LAYER_OVERLAY::mouseMove (const juce::MouseEvent& e)
     if (! store->split_hovered)
         setMouseCursor (juce::MouseCursor::NormalCursor);
     updateHover();
+
+    // The spectrogram alone: the spectrum layer reads the level under the mouse from its
+    // hover box, centred on the mouse and kept inside the layer.
+    const auto& spectro = store->fft.spectro;
+    if (store->fft.show_fft != 0 && spectro.show != 0 && spectro.only != 0)
+        if (auto* fft = dynamic_cast<LAYER_FFT*> (getParentComponent() != nullptr
+                                                      ? getParentComponent()->findChildWithID ("layer_fft") : nullptr))
+        {
+            const auto local = fft->getLocalPoint (this, mouse);
+            const int half = fft->hover_size / 2;
+            const int x = juce::jlimit (0, juce::jmax (0, fft->getWidth() - fft->hover_size), local.x - half);
+            const int y = juce::jlimit (0, juce::jmax (0, fft->getHeight() - fft->hover_size), local.y - half);
+            spectro_hover_rect = { x, y, fft->hover_size, fft->hover_size };
+            fft->readHoverLevel();
+        }
 }
 
 void LAYER_OVERLAY::mouseEnter (const juce::MouseEvent& e)

@@ -7,18 +7,6 @@
 
 // ---- rules ----------------------------------------------------------------------------------
 
-juce::String valueDialogLabel (double minimum, double maximum)
-{
-    return "Enter value: " + juce::String (minimum, 1) + " - " + juce::String (maximum, 1);
-}
-
-juce::String valueDialogText (double current)
-{
-    if (! std::isfinite (current))
-        return "0";
-    return juce::String ((juce::int64) std::llround (juce::jlimit (-9.0e18, 9.0e18, current)));
-}
-
 double valueDialogResult (int result, const juce::String& text, double current,
                           double minimum, double maximum, double sampleRate)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/set_operations.h"
+#include "views/overlay_format.h"   // valueDialogLabel, valueDialogText: one home for both value dialogs
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,13 +14,6 @@ struct DATA_MANAGER;
 
 // The value dialog's buttons, by the result the window returns.
 enum TVALUE_DIALOG_RESULT : int { VALUE_CANCEL = 0, VALUE_SAMPLES = 1, VALUE_MS = 2 };
-
-// "Enter value: " + minimum and maximum with one decimal.
-juce::String valueDialogLabel (double minimum, double maximum);
-
-// The current value as the text field starts with it: a whole number, never in exponent
-// form (16777215, not 1.67772e+07); a value that is no number shows as 0.
-juce::String valueDialogText (double current);
 
 // What the dialog returns: `current` on Cancel; otherwise the text read as a decimal number
 // (0 without one), for "Ms" converted to samples at the sample rate, kept in min..max.
