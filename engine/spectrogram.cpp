@@ -56,42 +56,44 @@ inline int mapCode (float v) noexcept
     return SPECTRO_STOPS + 256 * k + juce::roundToInt (proportion * 255.0f);
 }
 
-// Per row of the table, for the column writer without Enhance Bass; valid while
-// spectro_row_lookup_half is the frame's N/2 (0: not built for a plain layout).
-struct TSPECTRO_ROW_LOOKUP
-{
-    int32_t bin = 0;        // lower bin of the interpolation
-    float weight = -1.0f;   // share of the bin above; -1: the row reads `bin` as it stands
-    int32_t tilt_bin = 0;
-};
-TSPECTRO_ROW_LOOKUP spectro_row_lookups[SPECTRO_MAX_ROWS];
+// Per row of the table, for the column writer without Enhance Bass, worked out with the
+// table: interpolateLinear's lower bin and the share of the bin above (-1: the row reads
+// its bin as it stands), and the tilt bin. Valid while spectro_row_lookup_half is the
+// frame's N/2 (0: not built for a plain layout).
+int32_t spectro_row_bins[SPECTRO_MAX_ROWS];
+float spectro_row_weights[SPECTRO_MAX_ROWS];
+int32_t spectro_row_tilt_bins[SPECTRO_MAX_ROWS];
 int32_t spectro_row_lookup_half = 0;
 
 // Levels (2m/N) and log2 tilt factors of rows 0..rows-1 from the lookups, four at a time.
 void spectroRowsFromLookups (const float* magnitudes, const float* tiltLog2, float levelScale,
-                            float* levels, float* tilts, int rows) noexcept
+                             float* levels, float* tilts, int rows) noexcept
 {
+    const int32_t* bins = spectro_row_bins;
+    const int32_t* tiltBins = spectro_row_tilt_bins;
     int y = 0;
    #if defined (__SSE2__)
     for (; y + 4 <= rows; y += 4)
     {
-        const auto* l = spectro_row_lookups + y;
-        const __m128 low = _mm_setr_ps (magnitudes[l[0].bin], magnitudes[l[1].bin], magnitudes[l[2].bin], magnitudes[l[3].bin]);
-        const __m128 high = _mm_setr_ps (magnitudes[l[0].bin + 1], magnitudes[l[1].bin + 1], magnitudes[l[2].bin + 1], magnitudes[l[3].bin + 1]);
-        const __m128 weight = _mm_setr_ps (l[0].weight, l[1].weight, l[2].weight, l[3].weight);
+        const int32_t* b = bins + y;
+        const int32_t* t = tiltBins + y;
+        const __m128 low = _mm_setr_ps (magnitudes[b[0]], magnitudes[b[1]], magnitudes[b[2]], magnitudes[b[3]]);
+        const __m128 high = _mm_setr_ps (magnitudes[b[0] + 1], magnitudes[b[1] + 1], magnitudes[b[2] + 1], magnitudes[b[3] + 1]);
+        const __m128 weight = _mm_loadu_ps (spectro_row_weights + y);
         const __m128 between = _mm_add_ps (low, _mm_mul_ps (_mm_sub_ps (high, low), weight));
         const __m128 held = _mm_cmplt_ps (weight, _mm_setzero_ps());
         const __m128 level = _mm_or_ps (_mm_and_ps (held, low), _mm_andnot_ps (held, between));
         _mm_storeu_ps (levels + y, _mm_mul_ps (level, _mm_set1_ps (levelScale)));
-        _mm_storeu_ps (tilts + y, _mm_setr_ps (tiltLog2[l[0].tilt_bin], tiltLog2[l[1].tilt_bin], tiltLog2[l[2].tilt_bin], tiltLog2[l[3].tilt_bin]));
+        _mm_storeu_ps (tilts + y, _mm_setr_ps (tiltLog2[t[0]], tiltLog2[t[1]], tiltLog2[t[2]], tiltLog2[t[3]]));
     }
    #endif
     for (; y < rows; ++y)
     {
-        const auto& l = spectro_row_lookups[y];
-        const float level = l.weight < 0.0f ? magnitudes[l.bin] : magnitudes[l.bin] + (magnitudes[l.bin + 1] - magnitudes[l.bin]) * l.weight;
+        const int32_t b = bins[y];
+        const float w = spectro_row_weights[y];
+        const float level = w < 0.0f ? magnitudes[b] : magnitudes[b] + (magnitudes[b + 1] - magnitudes[b]) * w;
         levels[y] = level * levelScale;
-        tilts[y] = tiltLog2[l.tilt_bin];
+        tilts[y] = tiltLog2[tiltBins[y]];
     }
 }
 
@@ -99,53 +101,56 @@ void spectroRowsFromLookups (const float* magnitudes, const float* tiltLog2, flo
 // the last has a position too.
 float spectro_stop_bounds[SPECTRO_STOPS + 1];
 
-// mapCode of `rows` colour positions, four at a time where the first guess of the stop
-// holds for all four (the rows left over, and any four whose guess misses, take mapCode).
+#if defined (__SSE2__)
+// mapCode of the four colour positions v (values[0..3]) into codes[0..3] where the first
+// guess of the stop holds for all four; otherwise each takes mapCode. count >= 2.
+inline void mapCodesOfFour (__m128 v, const float* values, int32_t* codes, int count) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128i last = _mm_set1_epi32 (count - 1);
+    // k = clamp ((int) (v (count - 1)), 0, count - 1); positions the guess gives
+    __m128i k = _mm_cvttps_epi32 (_mm_mul_ps (v, _mm_set1_ps ((float) (count - 1))));
+    k = _mm_andnot_si128 (_mm_cmplt_epi32 (k, _mm_setzero_si128()), k);
+    const __m128i over = _mm_cmpgt_epi32 (k, last);
+    k = _mm_or_si128 (_mm_and_si128 (over, last), _mm_andnot_si128 (over, k));
+    alignas (16) int32_t ks[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (ks), k);
+    const float* bounds = spectro_stop_bounds;
+    const __m128 from = _mm_setr_ps (bounds[ks[0]], bounds[ks[1]], bounds[ks[2]], bounds[ks[3]]);
+    const __m128 to = _mm_setr_ps (bounds[ks[0] + 1], bounds[ks[1] + 1], bounds[ks[2] + 1], bounds[ks[3] + 1]);
+    const __m128 positive = _mm_cmpgt_ps (v, zero);
+    // The guess is the stop mapCode's walk ends on when from <= v < to (or v is no level).
+    const __m128 held = _mm_and_ps (_mm_cmple_ps (from, v), _mm_cmpgt_ps (to, v));
+    if (_mm_movemask_ps (_mm_andnot_ps (held, positive)) != 0)
+    {
+        for (int i = 0; i < 4; ++i)
+            codes[i] = mapCode (values[i]);
+        return;
+    }
+
+    const __m128i isLast = _mm_cmpeq_epi32 (k, last);
+    const __m128 proportion = _mm_div_ps (_mm_sub_ps (v, from), _mm_sub_ps (to, from));
+    const __m128i whole = _mm_castps_si128 (_mm_cmpge_ps (proportion, _mm_set1_ps (1.0f)));
+    const __m128i none = _mm_castps_si128 (_mm_cmpngt_ps (proportion, zero));
+    const __m128i weight = _mm_cvtps_epi32 (_mm_mul_ps (proportion, _mm_set1_ps (255.0f)));   // halves to even, as roundToInt
+    __m128i code = _mm_add_epi32 (_mm_add_epi32 (_mm_set1_epi32 (SPECTRO_STOPS), _mm_slli_epi32 (k, 8)), weight);
+    code = _mm_or_si128 (_mm_and_si128 (none, k), _mm_andnot_si128 (none, code));
+    code = _mm_or_si128 (_mm_and_si128 (whole, _mm_add_epi32 (k, _mm_set1_epi32 (1))), _mm_andnot_si128 (whole, code));
+    code = _mm_or_si128 (_mm_and_si128 (isLast, k), _mm_andnot_si128 (isLast, code));
+    code = _mm_and_si128 (code, _mm_castps_si128 (positive));   // no level: the first stop
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (codes), code);
+}
+#endif
+
+// mapCode of `rows` colour positions, four at a time where the guess holds.
 void mapCodes (const float* values, int32_t* codes, int rows) noexcept
 {
-    const int count = spectro_stop_count;
     int y = 0;
    #if defined (__SSE2__)
+    const int count = spectro_stop_count;
     if (count >= 2)
-    {
-        const __m128 zero = _mm_setzero_ps();
-        const __m128i last = _mm_set1_epi32 (count - 1);
         for (; y + 4 <= rows; y += 4)
-        {
-            const __m128 v = _mm_loadu_ps (values + y);
-            // k = clamp ((int) (v (count - 1)), 0, count - 1); positions the guess gives
-            __m128i k = _mm_cvttps_epi32 (_mm_mul_ps (v, _mm_set1_ps ((float) (count - 1))));
-            k = _mm_andnot_si128 (_mm_cmplt_epi32 (k, _mm_setzero_si128()), k);
-            const __m128i over = _mm_cmpgt_epi32 (k, last);
-            k = _mm_or_si128 (_mm_and_si128 (over, last), _mm_andnot_si128 (over, k));
-            alignas (16) int32_t ks[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (ks), k);
-            const float* bounds = spectro_stop_bounds;
-            const __m128 from = _mm_setr_ps (bounds[ks[0]], bounds[ks[1]], bounds[ks[2]], bounds[ks[3]]);
-            const __m128 to = _mm_setr_ps (bounds[ks[0] + 1], bounds[ks[1] + 1], bounds[ks[2] + 1], bounds[ks[3] + 1]);
-            const __m128 positive = _mm_cmpgt_ps (v, zero);
-            // The guess is the stop mapCode's walk ends on when from <= v < to (or v is no level).
-            const __m128 held = _mm_and_ps (_mm_cmple_ps (from, v), _mm_cmpgt_ps (to, v));
-            if (_mm_movemask_ps (_mm_andnot_ps (held, positive)) != 0)
-            {
-                for (int i = 0; i < 4; ++i)
-                    codes[y + i] = mapCode (values[y + i]);
-                continue;
-            }
-
-            const __m128i isLast = _mm_cmpeq_epi32 (k, last);
-            const __m128 proportion = _mm_div_ps (_mm_sub_ps (v, from), _mm_sub_ps (to, from));
-            const __m128i whole = _mm_castps_si128 (_mm_cmpge_ps (proportion, _mm_set1_ps (1.0f)));
-            const __m128i none = _mm_castps_si128 (_mm_cmpngt_ps (proportion, zero));
-            const __m128i weight = _mm_cvtps_epi32 (_mm_mul_ps (proportion, _mm_set1_ps (255.0f)));   // halves to even, as roundToInt
-            __m128i code = _mm_add_epi32 (_mm_add_epi32 (_mm_set1_epi32 (SPECTRO_STOPS), _mm_slli_epi32 (k, 8)), weight);
-            code = _mm_or_si128 (_mm_and_si128 (none, k), _mm_andnot_si128 (none, code));
-            code = _mm_or_si128 (_mm_and_si128 (whole, _mm_add_epi32 (k, _mm_set1_epi32 (1))), _mm_andnot_si128 (whole, code));
-            code = _mm_or_si128 (_mm_and_si128 (isLast, k), _mm_andnot_si128 (isLast, code));
-            code = _mm_and_si128 (code, _mm_castps_si128 (positive));   // no level: the first stop
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (codes + y), code);
-        }
-    }
+            mapCodesOfFour (_mm_loadu_ps (values + y), values + y, codes + y, count);
    #endif
     for (; y < rows; ++y)
         codes[y] = mapCode (values[y]);
@@ -405,24 +410,22 @@ void buildSpectroRowTable (int rows)
         spectro_row_table[y] = lo * fastExp (span * (float) (1.0 - (double) y / rows));
     spectro_row_count = rows;
 
-    // What the column writer reads per row without Enhance Bass, worked out here once:
-    // interpolateLinear's bin and weight (weight -1: held to that bin) and the tilt bin.
+    // What the column writer reads per row without Enhance Bass, worked out here once.
     const int half = fft_half_size;
     for (int y = 0; y < rows; ++y)
     {
         const float f = spectro_row_table[y];
-        auto& lookup = spectro_row_lookups[y];
         if (f <= 0.0f || f >= (float) (half - 1))
         {
-            lookup.bin = f <= 0.0f ? 0 : half - 1;
-            lookup.weight = -1.0f;
+            spectro_row_bins[y] = f <= 0.0f ? 0 : half - 1;
+            spectro_row_weights[y] = -1.0f;
         }
         else
         {
-            lookup.bin = (int32_t) f;
-            lookup.weight = f - (float) lookup.bin;
+            spectro_row_bins[y] = (int32_t) f;
+            spectro_row_weights[y] = f - (float) spectro_row_bins[y];
         }
-        lookup.tilt_bin = juce::jlimit (0, half - 1, (int) f);
+        spectro_row_tilt_bins[y] = juce::jlimit (0, half - 1, (int) f);
     }
     spectro_row_lookup_half = enhanceBass ? 0 : half;
 }
@@ -500,9 +503,6 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
     }
     if (! enhanceBass && spectro_row_lookup_half == half && rows <= spectro_row_count)
     {
-        if (drawn != nullptr)
-            for (int y = 0; y < rows; ++y)
-                __builtin_prefetch (drawn + (size_t) y * (size_t) px.stride, 1, 0);
         spectroRowsFromLookups (spectrum[0], tiltLog2, levelScale, column_levels, column_values, rows);
     }
     else
@@ -564,7 +564,18 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
     }
     int32_t* const codes = column_codes;
     mapCodes (column_values, codes, rows);
-    uint32_t* const pixels = alphas;   // alpha, then the colour joins it
+
+    // Alpha and colour joined, into the column and, when drawn, the image.
+    uint32_t* const column = px.column;
+    const size_t columnStride = (size_t) px.column_stride;
+    const size_t stride = (size_t) px.stride;
+    auto write = [&] (int y, uint32_t colour) noexcept
+    {
+        const uint32_t pixel = alphas[y] | (colour & 0x00ffffffu);
+        column[(size_t) y * columnStride] = pixel;
+        if (drawn != nullptr)
+            drawn[(size_t) y * stride] = pixel;
+    };
     if (tinting)
     {
         const THUE_TINT tint (tintHue);
@@ -576,22 +587,12 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
                 tint_colours[code] = tint.apply (codeColour (code));
                 tint_known[code] = 1;
             }
-            pixels[y] |= (code >= 0 ? tint_colours[code] : codeColour (code)) & 0x00ffffffu;
+            write (y, code >= 0 ? tint_colours[code] : codeColour (code));
         }
     }
     else
     {
         for (int y = 0; y < rows; ++y)
-            pixels[y] |= codeColour (codes[y]) & 0x00ffffffu;
-    }
-
-    uint32_t* const column = px.column;
-    const size_t columnStride = (size_t) px.column_stride;
-    const size_t stride = (size_t) px.stride;
-    for (int y = 0; y < rows; ++y)
-    {
-        column[(size_t) y * columnStride] = pixels[y];
-        if (drawn != nullptr)
-            drawn[(size_t) y * stride] = pixels[y];
+            write (y, codeColour (codes[y]));
     }
 }

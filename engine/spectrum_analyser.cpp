@@ -336,12 +336,16 @@ void TSpectrum::updateLevels (int channel, int size, bool enhanceBass, float gai
     const float* full = enhanceBass ? fft_buffer[channel] : spectrum[channel];
     float* x = level_scratch;
 
-    // Gain and tilt, laid out: x = g m w.
+    // Gain and tilt, laid out: x = (m w) g, in one pass.
+    auto tilted = [gain] (float* __restrict out, const float* __restrict m, const float* __restrict w, int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+            out[j] = (m[j] * w[j]) * gain;
+    };
     if (fft_use_tilt)
     {
-        juce::FloatVectorOperations::multiply (x, spectrum[channel], fft_half_tilt_table, zoomed);
-        juce::FloatVectorOperations::multiply (x + zoomed, full + shift, fft_tilt_table + shift, length - zoomed);
-        juce::FloatVectorOperations::multiply (x, gain, length);
+        tilted (x, spectrum[channel], fft_half_tilt_table, zoomed);
+        tilted (x + zoomed, full + shift, fft_tilt_table + shift, length - zoomed);
     }
     else
     {
