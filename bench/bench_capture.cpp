@@ -85,16 +85,21 @@ namespace
         void hostBlock()
         {
             fillBlock();
+            processBlocks();
+        }
+
+        // Every instance's processBlock on the block in the buffer.
+        void processBlocks()
+        {
             for (auto& p : processors)
                 p->processBlock (buffer, midi);
             head.time += BLOCK;
         }
 
-        // The floor of recording: each instance's block written into its four channels at
-        // the sweep index, nothing else.
+        // The floor of recording: each instance's block (already in the buffer) written into
+        // its four channels at the sweep index, nothing else.
         void floorBlock()
         {
-            fillBlock();
             const int sweep = std::max (1, (int) s.dur.sweep_samples);
             const float* left = buffer.getReadPointer (0);
             const float* right = buffer.getReadPointer (1);
@@ -173,7 +178,9 @@ namespace
         double recorded = 0, floor = 0;
         for (auto _ : state)
         {
-            recorded += secondsOf ([&] { r.hostBlock(); });
+            r.fillBlock();
+            recorded += secondsOf ([&] { r.processBlocks(); });
+            r.fillBlock();
             floor += secondsOf ([&] { r.floorBlock(); });
         }
         const double instanceBlocks = (double) state.iterations() * (double) r.processors.size();
@@ -194,7 +201,8 @@ namespace
         double recorded = 0, measured = 0;
         for (auto _ : state)
         {
-            recorded += secondsOf ([&] { r.hostBlock(); });
+            r.fillBlock();
+            recorded += secondsOf ([&] { r.processBlocks(); });
             for (int i = 0; i < BLOCK; ++i)
             {
                 interleaved[(size_t) (2 * i)] = r.buffer.getSample (0, i);
