@@ -126,6 +126,15 @@ namespace
     {
         moveHomeForBench();
         static TBENCH_RIG instance;
+        // A block to set the sweep, then one whole sweep of plain writes, so no benchmark
+        // pays for the first touch of the traces.
+        static const bool warmed = [] {
+            instance.hostBlock();
+            for (double written = 0; written < instance.s.dur.sweep_samples + BLOCK; written += BLOCK)
+                instance.floorBlock();
+            return true;
+        }();
+        juce::ignoreUnused (warmed);
         return instance;
     }
 
