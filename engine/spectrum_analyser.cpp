@@ -214,9 +214,11 @@ void TSpectrum::runFrame (bool stereo, bool autoHz, float tintHue)
 void TSpectrum::decimate (const float* frame, float* out, int size)
 {
     // Two chains of four first-order all-pass sections; the state runs on from frame to
-    // frame and from channel to channel.
+    // frame and from channel to channel. It is worked on in a local copy, which the
+    // compiler keeps in registers (the output array could alias the member).
     const float* a = halfband_coefficients;
-    float* s = halfband_state;
+    float s[2 * HALFBAND_COEFFICIENTS];
+    std::memcpy (s, halfband_state, sizeof (s));
 
     for (int k = 0; k < size / 2; ++k)
     {
@@ -239,6 +241,7 @@ void TSpectrum::decimate (const float* frame, float* out, int size)
         }
         out[k] = 0.5f * (odd + even);
     }
+    std::memcpy (halfband_state, s, sizeof (s));
 }
 
 void TSpectrum::transformMagnitudes (float* frame, float* magnitudes, int half, TSTAGE_CLOCK& clock)
