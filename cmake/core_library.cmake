@@ -10,6 +10,8 @@ file(GLOB_RECURSE trelvik_core_sources CONFIGURE_DEPENDS
 add_library(trelvik_core STATIC ${trelvik_core_sources})
 target_include_directories(trelvik_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(trelvik_core PUBLIC trelvik_juce)
+# The analysers' FFTW plans; the threads library makes the planner safe to share.
+target_link_libraries(trelvik_core PUBLIC fftw3f_threads)
 target_compile_options(trelvik_core PRIVATE -Wall -Wextra -Wno-unused-parameter)
 set_target_properties(trelvik_core PROPERTIES
     VISIBILITY_INLINES_HIDDEN TRUE

@@ -11,10 +11,21 @@ namespace
     constexpr int MAX_RECORDED_BLOCK = 4096;
     constexpr int LAST_RING_INDEX = TRACE_LENGTH - 1;
 
-    // The ring index of a sweep position: rounded, and everything outside the trace
-    // (negative values included) lands on the last sample.
+    // The ring index of a sweep position: round (fmod (position, sweep)), and everything
+    // outside the trace (negative values included) lands on the last sample. Positions
+    // below two sweeps (all of them unless the sweep is shorter than a block) need no call:
+    // there fmod is one exact subtraction (x - sweep loses nothing for sweep <= x <= 2 sweep)
+    // and round of a non-negative x is its whole part, plus one from a half up.
     inline int ringIndex (double position, double sweep) noexcept
     {
+        if (position >= 0.0 && position < 2.0 * sweep)
+        {
+            const double reduced = position < sweep ? position : position - sweep;
+            if (! (reduced < (double) LAST_RING_INDEX - 0.5))   // rounds to the last sample or beyond
+                return LAST_RING_INDEX;
+            const int whole = (int) reduced;
+            return whole + (reduced - (double) whole >= 0.5 ? 1 : 0);
+        }
         const double x = std::round (std::fmod (position, sweep));
         if (! (x >= 0.0 && x <= (double) (LAST_RING_INDEX - 1)))
             return LAST_RING_INDEX;
@@ -41,6 +52,50 @@ namespace
             record.peak *= 0.9999;
     }
 
+    // followPeak over a block for a record that is not decaying: the peak then only rises,
+    // so the hold counters are settled once at the end, where the per-sample rule leaves them.
+    struct TPEAK_RUN
+    {
+        explicit TPEAK_RUN (TPEAK& r) noexcept : record (r), peak (r.peak), sign (r.sign), index (r.index) {}
+
+        // Sample i of the block: mid value m at ring index `at`.
+        void sample (double m, int at, int i) noexcept
+        {
+            const double magnitude = std::abs (m);
+            if (magnitude > peak)
+            {
+                peak = magnitude;
+                index = at;
+                sign = m < 0 ? -1.0 : 1.0;
+                last = i;
+            }
+        }
+
+        void finish (int samples) noexcept
+        {
+            if (last >= 0)
+            {
+                record.peak = peak;
+                record.index = index;
+                record.sign = sign;
+                record.since_peak = samples - 1 - last;
+                record.hold_expired = 0;
+                record.decaying = 0;
+            }
+            else
+            {
+                record.since_peak += samples;
+            }
+            if (record.since_peak > record.hold_samples)
+                record.hold_expired = 1;
+        }
+
+        TPEAK& record;
+        double peak, sign;
+        int32_t index;
+        int last = -1;   // sample of the last new peak
+    };
+
     // One step of the zero-crossing counter on x (transposed direct form II).
     inline void followZeroCrossing (TZERO_CROSS& z, double x) noexcept
     {
@@ -63,7 +118,9 @@ namespace
                               bool stereo, int single, int channelMode) noexcept
     {
         const int size = std::max (1, fft_size);
-        const int write = ((analyser.ring_write % size) + size) % size;
+        // N is a power of two: the positive modulo is a mask.
+        const int write = (size & (size - 1)) == 0 ? (analyser.ring_write & (size - 1))
+                                                   : ((analyser.ring_write % size) + size) % size;
         if (stereo)
         {
             const int first = channelMode == 5 ? 2 : 0;
@@ -74,7 +131,7 @@ namespace
         {
             analyser.input_ring[0][write] = traces[block][single][index];
         }
-        analyser.ring_write = (write + 1) % size;
+        analyser.ring_write = write + 1 < size ? write + 1 : 0;
     }
 }
 
@@ -342,6 +399,8 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     auto& traces = s.traces;
 
     // 13. Per sample.
+    const bool peakDecaying = peak.decaying != 0;
+    TPEAK_RUN peakRun (peak);
     for (int i = 0; i < samples; ++i)
     {
         const int index = ringIndex (i + sweep_position + offset, sweep);
@@ -355,7 +414,10 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         traces[block][2][index] = (float) mid;
         traces[block][3][index] = (float) side;
 
-        followPeak (peak, (float) mid, index);
+        if (peakDecaying)
+            followPeak (peak, (float) mid, index);
+        else
+            peakRun.sample ((float) mid, index, i);
         if (s.show_true_peaks)
             trackTruePeak (truePeak, (float) mid, (uint32_t) index);
 
@@ -376,6 +438,8 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
         analyser.trace_index = index;
     }
+    if (! peakDecaying)
+        peakRun.finish (samples);
 
     // 14. Loudness of the position: the whole host buffer, however long; only the traces
     //     are limited to the block size.
@@ -426,6 +490,8 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             enabled[q] = s.slots[group * GROUP_SIZE + q].enabled != 0;
 
         // 17.
+        const bool sumDecaying = s.dsp.peak_sum.decaying != 0;
+        TPEAK_RUN sumRun (s.dsp.peak_sum);
         for (int k = 0; k < samples; ++k)
         {
             const int g = ringIndex (k + sweep_position + e, sweep);
@@ -440,7 +506,10 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             if (analysersFree)
                 feedAnalyser (sumAnalyser, traces, 0, g, stereo, single, channelMode);
 
-            followPeak (s.dsp.peak_sum, sum[2], g);
+            if (sumDecaying)
+                followPeak (s.dsp.peak_sum, sum[2], g);
+            else
+                sumRun.sample (sum[2], g, k);
             if (s.show_true_peaks)
                 trackTruePeak (s.dsp.true_peak_sum, sum[2], (uint32_t) g);
 
@@ -463,6 +532,8 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             if (autoHz)
                 followZeroCrossing (s.dsp.zero_cross_sum, sum[0]);
         }
+        if (! sumDecaying)
+            sumRun.finish (samples);
 
         // 18. The sum's loudness, measured on the sum just written (not on the owner's input).
         if (s.dsp.show_lufs)

@@ -79,17 +79,6 @@ float interpolateNearest (float position, const float* samples, int32_t) noexcep
     return samples[static_cast<int32_t> (position)];
 }
 
-float interpolateLinear (float position, const float* samples, int32_t n) noexcept
-{
-    if (position <= 0.0f)
-        return samples[0];
-    if (position >= static_cast<float> (n - 1))
-        return samples[n - 1];
-    const auto i = static_cast<int32_t> (position);
-    const float t = position - static_cast<float> (i);
-    return samples[i] + (samples[i + 1] - samples[i]) * t;
-}
-
 float interpolateCubic (float position, const float* samples, int32_t n) noexcept
 {
     const auto i = static_cast<int32_t> (position);

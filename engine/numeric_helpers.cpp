@@ -12,20 +12,6 @@ const char* const note_names[12] = { "C_", "C#", "D_", "D#", "E_", "F_", "F#", "
 // Note numbers whose octave and name still fit the int arithmetic below.
 constexpr double note_number_limit = 1.0e8;
 
-inline uint32_t floatBits (float x) noexcept
-{
-    uint32_t u;
-    std::memcpy (&u, &x, sizeof u);
-    return u;
-}
-
-inline float bitsFloat (uint32_t u) noexcept
-{
-    float x;
-    std::memcpy (&x, &u, sizeof x);
-    return x;
-}
-
 // 0..360 as the hue loop of the colour rules leaves it (360 stays 360), without the loop.
 inline float wrapHue (float h) noexcept
 {
@@ -54,23 +40,6 @@ inline uint32_t channelByte (float v) noexcept
         return 0;
     return scaled >= 255.0f ? 255u : static_cast<uint32_t> (scaled);
 }
-}
-
-float fastLog2 (float x) noexcept
-{
-    const uint32_t u = floatBits (x);
-    const float m = bitsFloat ((u & 0x7FFFFFu) | 0x3F000000u);
-    const float y = static_cast<float> (u) * 1.1920928955078125e-7f;   // 2^-23
-    return y - 124.22552f - 1.4980303f * m - 1.72588f / (0.35208872f + m);
-}
-
-float fastPow2 (float p) noexcept
-{
-    const float c = p > -126.0f ? std::min (p, 128.0f) : -126.0f;
-    const float offset = c < 0.0f ? 1.0f : 0.0f;
-    const float z = c - std::trunc (c) + offset;
-    const float v = (c + 121.274055f + 27.728024f / (4.8425255f - z) - 1.4901291f * z) * 8388608.0f;
-    return bitsFloat (static_cast<uint32_t> (static_cast<int64_t> (v)));
 }
 
 float fastExp (float x) noexcept

@@ -5,7 +5,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 // Hue in degrees, saturation, lightness and alpha 0..1.
 struct THSLA
@@ -26,10 +33,43 @@ inline int32_t positiveModulo (int32_t value, int32_t divisor) noexcept
     return r < 0 ? r + divisor : r;
 }
 
-// ~log2 x for x > 0.
-float fastLog2 (float x) noexcept;
+// ~log2 x for x > 0. Inline, so the loops over bins that call it vectorise.
+inline float fastLog2 (float x) noexcept
+{
+    uint32_t u;
+    std::memcpy (&u, &x, sizeof u);
+    const uint32_t mantissa = (u & 0x7FFFFFu) | 0x3F000000u;
+    float m;
+    std::memcpy (&m, &mantissa, sizeof m);
+    const float y = static_cast<float> (u) * 1.1920928955078125e-7f;   // 2^-23
+    return y - 124.22552f - 1.4980303f * m - 1.72588f / (0.35208872f + m);
+}
+
+#if defined (__SSE2__)
+// fastLog2 of four values at once, operation for operation (the same bits for x > 0).
+inline __m128 fastLog2x4 (__m128 x) noexcept
+{
+    const __m128i u = _mm_castps_si128 (x);
+    const __m128 m = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (u, _mm_set1_epi32 (0x7FFFFF)), _mm_set1_epi32 (0x3F000000)));
+    __m128 y = _mm_mul_ps (_mm_cvtepi32_ps (u), _mm_set1_ps (1.1920928955078125e-7f));   // u < 2^31 for x > 0
+    y = _mm_sub_ps (y, _mm_set1_ps (124.22552f));
+    y = _mm_sub_ps (y, _mm_mul_ps (_mm_set1_ps (1.4980303f), m));
+    return _mm_sub_ps (y, _mm_div_ps (_mm_set1_ps (1.72588f), _mm_add_ps (_mm_set1_ps (0.35208872f), m)));
+}
+#endif
+
 // ~2^p; p is held to -126..128 (a NaN reads as -126).
-float fastPow2 (float p) noexcept;
+inline float fastPow2 (float p) noexcept
+{
+    const float c = p > -126.0f ? std::min (p, 128.0f) : -126.0f;
+    const float offset = c < 0.0f ? 1.0f : 0.0f;
+    const float z = c - std::trunc (c) + offset;
+    const float v = (c + 121.274055f + 27.728024f / (4.8425255f - z) - 1.4901291f * z) * 8388608.0f;
+    const auto bits = static_cast<uint32_t> (static_cast<int64_t> (v));
+    float out;
+    std::memcpy (&out, &bits, sizeof out);
+    return out;
+}
 // ~e^x.
 float fastExp (float x) noexcept;
 // ~x^p for x > 0.

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 float spectro_row_table[SPECTRO_MAX_ROWS];
 int32_t spectro_row_count = 0;
 juce::ColourGradient spectro_gradient;
@@ -52,6 +56,106 @@ inline int mapCode (float v) noexcept
     return SPECTRO_STOPS + 256 * k + juce::roundToInt (proportion * 255.0f);
 }
 
+// Per row of the table, for the column writer without Enhance Bass, worked out with the
+// table: interpolateLinear's lower bin and the share of the bin above (-1: the row reads
+// its bin as it stands), and the tilt bin. Valid while spectro_row_lookup_half is the
+// frame's N/2 (0: not built for a plain layout).
+int32_t spectro_row_bins[SPECTRO_MAX_ROWS];
+float spectro_row_weights[SPECTRO_MAX_ROWS];
+int32_t spectro_row_tilt_bins[SPECTRO_MAX_ROWS];
+int32_t spectro_row_lookup_half = 0;
+
+// Levels (2m/N) and log2 tilt factors of rows 0..rows-1 from the lookups, four at a time.
+void spectroRowsFromLookups (const float* magnitudes, const float* tiltLog2, float levelScale,
+                             float* levels, float* tilts, int rows) noexcept
+{
+    const int32_t* bins = spectro_row_bins;
+    const int32_t* tiltBins = spectro_row_tilt_bins;
+    int y = 0;
+   #if defined (__SSE2__)
+    for (; y + 4 <= rows; y += 4)
+    {
+        const int32_t* b = bins + y;
+        const int32_t* t = tiltBins + y;
+        const __m128 low = _mm_setr_ps (magnitudes[b[0]], magnitudes[b[1]], magnitudes[b[2]], magnitudes[b[3]]);
+        const __m128 high = _mm_setr_ps (magnitudes[b[0] + 1], magnitudes[b[1] + 1], magnitudes[b[2] + 1], magnitudes[b[3] + 1]);
+        const __m128 weight = _mm_loadu_ps (spectro_row_weights + y);
+        const __m128 between = _mm_add_ps (low, _mm_mul_ps (_mm_sub_ps (high, low), weight));
+        const __m128 held = _mm_cmplt_ps (weight, _mm_setzero_ps());
+        const __m128 level = _mm_or_ps (_mm_and_ps (held, low), _mm_andnot_ps (held, between));
+        _mm_storeu_ps (levels + y, _mm_mul_ps (level, _mm_set1_ps (levelScale)));
+        _mm_storeu_ps (tilts + y, _mm_setr_ps (tiltLog2[t[0]], tiltLog2[t[1]], tiltLog2[t[2]], tiltLog2[t[3]]));
+    }
+   #endif
+    for (; y < rows; ++y)
+    {
+        const int32_t b = bins[y];
+        const float w = spectro_row_weights[y];
+        const float level = w < 0.0f ? magnitudes[b] : magnitudes[b] + (magnitudes[b + 1] - magnitudes[b]) * w;
+        levels[y] = level * levelScale;
+        tilts[y] = tiltLog2[tiltBins[y]];
+    }
+}
+
+// The stop positions followed by one far above every colour position, so the stop after
+// the last has a position too.
+float spectro_stop_bounds[SPECTRO_STOPS + 1];
+
+#if defined (__SSE2__)
+// mapCode of the four colour positions v (values[0..3]) into codes[0..3] where the first
+// guess of the stop holds for all four; otherwise each takes mapCode. count >= 2.
+inline void mapCodesOfFour (__m128 v, const float* values, int32_t* codes, int count) noexcept
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128i last = _mm_set1_epi32 (count - 1);
+    // k = clamp ((int) (v (count - 1)), 0, count - 1); positions the guess gives
+    __m128i k = _mm_cvttps_epi32 (_mm_mul_ps (v, _mm_set1_ps ((float) (count - 1))));
+    k = _mm_andnot_si128 (_mm_cmplt_epi32 (k, _mm_setzero_si128()), k);
+    const __m128i over = _mm_cmpgt_epi32 (k, last);
+    k = _mm_or_si128 (_mm_and_si128 (over, last), _mm_andnot_si128 (over, k));
+    alignas (16) int32_t ks[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (ks), k);
+    const float* bounds = spectro_stop_bounds;
+    const __m128 from = _mm_setr_ps (bounds[ks[0]], bounds[ks[1]], bounds[ks[2]], bounds[ks[3]]);
+    const __m128 to = _mm_setr_ps (bounds[ks[0] + 1], bounds[ks[1] + 1], bounds[ks[2] + 1], bounds[ks[3] + 1]);
+    const __m128 positive = _mm_cmpgt_ps (v, zero);
+    // The guess is the stop mapCode's walk ends on when from <= v < to (or v is no level).
+    const __m128 held = _mm_and_ps (_mm_cmple_ps (from, v), _mm_cmpgt_ps (to, v));
+    if (_mm_movemask_ps (_mm_andnot_ps (held, positive)) != 0)
+    {
+        for (int i = 0; i < 4; ++i)
+            codes[i] = mapCode (values[i]);
+        return;
+    }
+
+    const __m128i isLast = _mm_cmpeq_epi32 (k, last);
+    const __m128 proportion = _mm_div_ps (_mm_sub_ps (v, from), _mm_sub_ps (to, from));
+    const __m128i whole = _mm_castps_si128 (_mm_cmpge_ps (proportion, _mm_set1_ps (1.0f)));
+    const __m128i none = _mm_castps_si128 (_mm_cmpngt_ps (proportion, zero));
+    const __m128i weight = _mm_cvtps_epi32 (_mm_mul_ps (proportion, _mm_set1_ps (255.0f)));   // halves to even, as roundToInt
+    __m128i code = _mm_add_epi32 (_mm_add_epi32 (_mm_set1_epi32 (SPECTRO_STOPS), _mm_slli_epi32 (k, 8)), weight);
+    code = _mm_or_si128 (_mm_and_si128 (none, k), _mm_andnot_si128 (none, code));
+    code = _mm_or_si128 (_mm_and_si128 (whole, _mm_add_epi32 (k, _mm_set1_epi32 (1))), _mm_andnot_si128 (whole, code));
+    code = _mm_or_si128 (_mm_and_si128 (isLast, k), _mm_andnot_si128 (isLast, code));
+    code = _mm_and_si128 (code, _mm_castps_si128 (positive));   // no level: the first stop
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (codes), code);
+}
+#endif
+
+// mapCode of `rows` colour positions, four at a time where the guess holds.
+void mapCodes (const float* values, int32_t* codes, int rows) noexcept
+{
+    int y = 0;
+   #if defined (__SSE2__)
+    const int count = spectro_stop_count;
+    if (count >= 2)
+        for (; y + 4 <= rows; y += 4)
+            mapCodesOfFour (_mm_loadu_ps (values + y), values + y, codes + y, count);
+   #endif
+    for (; y < rows; ++y)
+        codes[y] = mapCode (values[y]);
+}
+
 // Every colour a code stands for, worked out when the map is built.
 uint32_t spectro_code_colours[SPECTRO_MAP_CODES];
 
@@ -76,6 +180,59 @@ inline uint32_t codeColour (int code) noexcept
 inline uint32_t mapColour (float v) noexcept
 {
     return codeColour (mapCode (v));
+}
+
+// The rows' alpha and colour position four at a time: the scalar rule of the column
+// writer (which does the rows left over), operation for operation. `values` holds log2 of
+// the tilt factor on entry and the colour position on return. Returns the rows done.
+int spectroColumnValues (const float* levels, float* values, uint32_t* alphas, int rows,
+                         float gainLog2, float bias, bool positiveGain) noexcept
+{
+    int y = 0;
+   #if defined (__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps (1.0f);
+    for (; y + 4 <= rows; y += 4)
+    {
+        const __m128 level = _mm_loadu_ps (levels + y);
+        const __m128 positive = _mm_cmpgt_ps (level, zero);
+
+        const __m128 l = fastLog2x4 (level);
+
+        // alpha: clamp (round ((max (dB, -100) + 100) 0.01 255), 0, 255), halves to even as roundToInt
+        const __m128 db = _mm_max_ps (_mm_mul_ps (_mm_set1_ps (DB_PER_LOG2), l), _mm_set1_ps (DB_FLOOR));
+        const __m128 scaled = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (db, _mm_set1_ps (100.0f)), _mm_set1_ps (0.01f)), _mm_set1_ps (255.0f));
+        __m128i alpha = _mm_cvtps_epi32 (_mm_min_ps (scaled, _mm_set1_ps (1.0e9f)));
+        alpha = _mm_and_si128 (alpha, _mm_castps_si128 (positive));
+        const __m128i over = _mm_cmpgt_epi32 (alpha, _mm_set1_epi32 (255));
+        alpha = _mm_or_si128 (_mm_and_si128 (over, _mm_set1_epi32 (255)), _mm_andnot_si128 (over, alpha));
+        const __m128i under = _mm_cmplt_epi32 (alpha, _mm_setzero_si128());
+        alpha = _mm_andnot_si128 (under, alpha);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (alphas + y), _mm_slli_epi32 (alpha, 24));
+
+        // exponent, -1000 for no level or no gain
+        const __m128 sum = _mm_add_ps (_mm_add_ps (l, _mm_set1_ps (gainLog2)), _mm_loadu_ps (values + y));
+        const __m128 usable = positiveGain ? positive : zero;
+        const __m128 exponent = _mm_or_ps (_mm_and_ps (usable, _mm_mul_ps (_mm_set1_ps (bias), sum)),
+                                           _mm_andnot_ps (usable, _mm_set1_ps (-1000.0f)));
+
+        // fastPow2 of the exponent held to at most 1 (2^1 and above all clip to 1 below)
+        const __m128 live = _mm_cmpgt_ps (exponent, _mm_set1_ps (-126.0f));
+        const __m128 c = _mm_min_ps (_mm_or_ps (_mm_and_ps (live, exponent), _mm_andnot_ps (live, _mm_set1_ps (-126.0f))), one);
+        const __m128 offset = _mm_and_ps (_mm_cmplt_ps (c, zero), one);
+        const __m128 z = _mm_add_ps (_mm_sub_ps (c, _mm_cvtepi32_ps (_mm_cvttps_epi32 (c))), offset);
+        __m128 p = _mm_add_ps (c, _mm_set1_ps (121.274055f));
+        p = _mm_add_ps (p, _mm_div_ps (_mm_set1_ps (27.728024f), _mm_sub_ps (_mm_set1_ps (4.8425255f), z)));
+        p = _mm_sub_ps (p, _mm_mul_ps (_mm_set1_ps (1.4901291f), z));
+        const __m128 power = _mm_castsi128_ps (_mm_cvttps_epi32 (_mm_mul_ps (p, _mm_set1_ps (8388608.0f))));
+
+        // v > 0 ? min (v, 1) : 0, and 0 where the exponent was -126 or below
+        const __m128 v = _mm_and_ps (live, power);
+        const __m128 held = _mm_and_ps (_mm_cmpgt_ps (v, zero), _mm_min_ps (v, one));
+        _mm_storeu_ps (values + y, held);
+    }
+   #endif
+    return y;
 }
 
 // The colour map is built here and then copied over the one that is read.
@@ -252,6 +409,25 @@ void buildSpectroRowTable (int rows)
     for (int y = 0; y < rows; ++y)
         spectro_row_table[y] = lo * fastExp (span * (float) (1.0 - (double) y / rows));
     spectro_row_count = rows;
+
+    // What the column writer reads per row without Enhance Bass, worked out here once.
+    const int half = fft_half_size;
+    for (int y = 0; y < rows; ++y)
+    {
+        const float f = spectro_row_table[y];
+        if (f <= 0.0f || f >= (float) (half - 1))
+        {
+            spectro_row_bins[y] = f <= 0.0f ? 0 : half - 1;
+            spectro_row_weights[y] = -1.0f;
+        }
+        else
+        {
+            spectro_row_bins[y] = (int32_t) f;
+            spectro_row_weights[y] = f - (float) spectro_row_bins[y];
+        }
+        spectro_row_tilt_bins[y] = juce::jlimit (0, half - 1, (int) f);
+    }
+    spectro_row_lookup_half = enhanceBass ? 0 : half;
 }
 
 void buildSpectroColorMap (int type)
@@ -280,7 +456,9 @@ void buildSpectroColorMap (int type)
         spectro_stop_argb[i] = spectro_gradient.getColour (i).getARGB();
         spectro_stop_position[i] = (float) spectro_gradient.getColourPosition (i);
         spectro_stop_pixels[i] = spectro_gradient.getColour (i).getPixelARGB();
+        spectro_stop_bounds[i] = spectro_stop_position[i];
     }
+    spectro_stop_bounds[spectro_stop_count] = 3.0e38f;
     for (int code = 0; code < SPECTRO_MAP_CODES; ++code)
         spectro_code_colours[code] = blendColour (code);
 }
@@ -323,13 +501,20 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
         column_levels[y] = interpolateLinear (f, fft_buffer[0], half) * levelScale;
         column_values[y] = fft_tilt_log2_table[juce::jlimit (0, half - 1, (int) f)];
     }
-    for (int y = fullRateRows; y < rows; ++y)
+    if (! enhanceBass && spectro_row_lookup_half == half && rows <= spectro_row_count)
     {
-        if (drawn != nullptr)
-            __builtin_prefetch (drawn + (size_t) y * (size_t) px.stride, 1, 0);
-        const float f = spectro_row_table[y];
-        column_levels[y] = interpolateLinear (f, spectrum[0], half) * levelScale;
-        column_values[y] = tiltLog2[juce::jlimit (0, half - 1, (int) f)];
+        spectroRowsFromLookups (spectrum[0], tiltLog2, levelScale, column_levels, column_values, rows);
+    }
+    else
+    {
+        for (int y = fullRateRows; y < rows; ++y)
+        {
+            if (drawn != nullptr)
+                __builtin_prefetch (drawn + (size_t) y * (size_t) px.stride, 1, 0);
+            const float f = spectro_row_table[y];
+            column_levels[y] = interpolateLinear (f, spectrum[0], half) * levelScale;
+            column_values[y] = tiltLog2[juce::jlimit (0, half - 1, (int) f)];
+        }
     }
 
     // Alpha from the level in dB: level 0 (or not a number) is transparent, no log of 0.
@@ -340,7 +525,8 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
     const bool positiveGain = gain > 0.0f;
     const float gainLog2 = positiveGain ? std::log2 (2.0f * gain) : 0.0f;
     uint32_t* const alphas = column_pixels;
-    for (int y = 0; y < rows; ++y)
+    const int vectorRows = spectroColumnValues (column_levels, column_values, alphas, rows, gainLog2, bias, positiveGain);
+    for (int y = vectorRows; y < rows; ++y)
     {
         const float level = column_levels[y];
         uint32_t alpha = 0;
@@ -353,11 +539,6 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
                 exponent = bias * (levelLog2 + gainLog2 + column_values[y]);
         }
         alphas[y] = alpha << 24;
-        column_values[y] = exponent;
-    }
-    for (int y = 0; y < rows; ++y)
-    {
-        const float exponent = column_values[y];
         const float v = exponent > -126.0f ? fastPow2 (exponent) : 0.0f;
         column_values[y] = v > 0.0f ? std::min (v, 1.0f) : 0.0f;   // NaN reads as 0
     }
@@ -381,28 +562,37 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
         tint_hue = tintHue;
         tint_map_version = spectro_map_version;
     }
-    const THUE_TINT tint (tintHue);
-    for (int y = 0; y < rows; ++y)
+    int32_t* const codes = column_codes;
+    mapCodes (column_values, codes, rows);
+
+    // Alpha and colour joined, into the column and, when drawn, the image.
+    uint32_t* const column = px.column;
+    const size_t columnStride = (size_t) px.column_stride;
+    const size_t stride = (size_t) px.stride;
+    auto write = [&] (int y, uint32_t colour) noexcept
     {
-        const int code = mapCode (column_values[y]);
-        uint32_t colour;
-        if (tinting && code >= 0)
+        const uint32_t pixel = alphas[y] | (colour & 0x00ffffffu);
+        column[(size_t) y * columnStride] = pixel;
+        if (drawn != nullptr)
+            drawn[(size_t) y * stride] = pixel;
+    };
+    if (tinting)
+    {
+        const THUE_TINT tint (tintHue);
+        for (int y = 0; y < rows; ++y)
         {
-            if (! tint_known[code])
+            const int code = codes[y];
+            if (code >= 0 && ! tint_known[code])
             {
                 tint_colours[code] = tint.apply (codeColour (code));
                 tint_known[code] = 1;
             }
-            colour = tint_colours[code];
+            write (y, code >= 0 ? tint_colours[code] : codeColour (code));
         }
-        else
-        {
-            colour = codeColour (code);
-        }
-
-        const uint32_t pixel = alphas[y] | (colour & 0x00ffffffu);
-        px.column[(size_t) y * (size_t) px.column_stride] = pixel;
-        if (drawn != nullptr)
-            drawn[(size_t) y * (size_t) px.stride] = pixel;
+    }
+    else
+    {
+        for (int y = 0; y < rows; ++y)
+            write (y, codeColour (codes[y]));
     }
 }

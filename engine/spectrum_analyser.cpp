@@ -5,11 +5,12 @@
 #include "engine/numeric_helpers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
-#if defined (__SSE__)
- #include <xmmintrin.h>
+#if defined (__SSE2__)
+ #include <emmintrin.h>
 #endif
 
 namespace
@@ -22,7 +23,7 @@ bool first_analyser = true;
 void computeMagnitudes (const float* in, float* out, int bins) noexcept
 {
     int i = 0;
-   #if defined (__SSE__)
+   #if defined (__SSE2__)
     for (; i + 4 <= bins; i += 4)
     {
         const __m128 a = _mm_loadu_ps (in + 2 * i);       // re0 im0 re1 im1
@@ -42,18 +43,27 @@ void computeMagnitudes (const float* in, float* out, int bins) noexcept
     }
 }
 
-// v > a ? v : other, as a bit select: the compiler keeps a float ternary as a branch,
-// which stops the level loop from vectorising.
-inline float selectAbove (float v, float a, float other) noexcept
+// x := levelToDb (x) - norm over `count` entries.
+void levelsToDb (float* x, int count, float norm) noexcept
 {
-    uint32_t vBits, otherBits;
-    std::memcpy (&vBits, &v, sizeof vBits);
-    std::memcpy (&otherBits, &other, sizeof otherBits);
-    const uint32_t mask = 0u - (uint32_t) (v > a);
-    const uint32_t bits = (vBits & mask) | (otherBits & ~mask);
-    float out;
-    std::memcpy (&out, &bits, sizeof out);
-    return out;
+    int j = 0;
+   #if defined (__SSE2__)
+    // levelToDb four at a time, operation for operation.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 floorDb = _mm_set1_ps (DB_FLOOR);
+    const __m128 normV = _mm_set1_ps (norm);
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m128 v = _mm_loadu_ps (x + j);
+        const __m128 l = fastLog2x4 (v);
+        const __m128 db = _mm_max_ps (_mm_mul_ps (_mm_set1_ps (DB_PER_LOG2), l), floorDb);
+        const __m128 positive = _mm_cmpgt_ps (v, zero);
+        const __m128 chosen = _mm_or_ps (_mm_and_ps (positive, db), _mm_andnot_ps (positive, floorDb));
+        _mm_storeu_ps (x + j, _mm_sub_ps (chosen, normV));
+    }
+   #endif
+    for (; j < count; ++j)
+        x[j] = levelToDb (x[j]) - norm;
 }
 
 void zero (float* data, int count) noexcept
@@ -104,6 +114,7 @@ void TSpectrum::reconfigure (int order)
 
     if (fft.getSize() != fft_size)
         fft = juce::dsp::FFT (fft_order);
+    transform = &realTransformForOrder (fft_order);
 
     setFftWindow (fft_window_type);
     fft_axis_cache = { 0, 0, 2, 2 };
@@ -137,6 +148,31 @@ void TSpectrum::clear()
 }
 
 //==============================================================================
+// Adds the time since the last mark to a stage while a benchmark has attached its times;
+// otherwise a test of one pointer.
+struct TSpectrum::TSTAGE_CLOCK
+{
+    using clock = std::chrono::steady_clock;
+
+    explicit TSTAGE_CLOCK (TFRAME_STAGE_TIMES* t) noexcept : times (t)
+    {
+        if (times != nullptr)
+            last = clock::now();
+    }
+
+    void mark (TFRAME_STAGE stage) noexcept
+    {
+        if (times == nullptr)
+            return;
+        const auto now = clock::now();
+        times->ns[stage] += std::chrono::duration<double, std::nano> (now - last).count();
+        last = now;
+    }
+
+    TFRAME_STAGE_TIMES* times;
+    clock::time_point last;
+};
+
 void TSpectrum::runFrame (bool stereo, bool autoHz, float tintHue)
 {
     THANDOVER_USE use (fft_handover);
@@ -144,8 +180,10 @@ void TSpectrum::runFrame (bool stereo, bool autoHz, float tintHue)
         return;
 
     const int n = fft_size;
-    if (fft.getSize() != n)
+    if (fft.getSize() != n || transform == nullptr || transform->size != n)
         return;   // an engine left at another order: never transform out of its size
+
+    TSTAGE_CLOCK clock (stage_times);
 
     // The last N samples of the ring, oldest first. Without Enhance Bass (whose decimator
     // takes the frame unwindowed) the window is applied on the way.
@@ -168,16 +206,19 @@ void TSpectrum::runFrame (bool stereo, bool autoHz, float tintHue)
             std::memcpy (frame + (n - start), ring, sizeof (float) * (size_t) start);
         }
     }
+    clock.mark (FRAME_STAGE_WINDOW);
 
-    analyse (stereo, autoHz, tintHue, enhanceBass, windowed);
+    analyse (stereo, autoHz, tintHue, enhanceBass, windowed, clock);
 }
 
 void TSpectrum::decimate (const float* frame, float* out, int size)
 {
     // Two chains of four first-order all-pass sections; the state runs on from frame to
-    // frame and from channel to channel.
+    // frame and from channel to channel. It is worked on in a local copy, which the
+    // compiler keeps in registers (the output array could alias the member).
     const float* a = halfband_coefficients;
-    float* s = halfband_state;
+    float s[2 * HALFBAND_COEFFICIENTS];
+    std::memcpy (s, halfband_state, sizeof (s));
 
     for (int k = 0; k < size / 2; ++k)
     {
@@ -200,9 +241,29 @@ void TSpectrum::decimate (const float* frame, float* out, int size)
         }
         out[k] = 0.5f * (odd + even);
     }
+    std::memcpy (halfband_state, s, sizeof (s));
 }
 
-void TSpectrum::analyse (bool stereo, bool autoHz, float tintHue, bool enhanceBass, bool windowed)
+void TSpectrum::transformMagnitudes (float* frame, float* magnitudes, int half, TSTAGE_CLOCK& clock)
+{
+    // The shared plan reads the frame and writes transform_out; the framework's engine,
+    // the fallback, works in place.
+    const float* complexValues = frame;
+    if (transform->plan != nullptr)
+    {
+        runRealTransform (*transform, frame, transform_out);
+        complexValues = transform_out;
+    }
+    else
+    {
+        fft.performRealOnlyForwardTransform (frame, true);
+    }
+    clock.mark (FRAME_STAGE_TRANSFORM);
+    computeMagnitudes (complexValues, magnitudes, half);
+    clock.mark (FRAME_STAGE_MAGNITUDES_DB);
+}
+
+void TSpectrum::analyse (bool stereo, bool autoHz, float tintHue, bool enhanceBass, bool windowed, TSTAGE_CLOCK& clock)
 {
     const int n = fft_size;
     const int half = n / 2;
@@ -214,12 +275,12 @@ void TSpectrum::analyse (bool stereo, bool autoHz, float tintHue, bool enhanceBa
         for (int c = 0; c < channels; ++c)
         {
             float* out = decimated_buffer[c];
-            zero (out, n);
+            zero (out + half, n - half);
             decimate (fft_buffer[c], out, n);
             juce::FloatVectorOperations::multiply (out, 2.0f, half);
             juce::FloatVectorOperations::multiply (out, fft_half_window, windowed);
-            fft.performRealOnlyForwardTransform (out, true);
-            computeMagnitudes (out, spectrum[c], half);
+            clock.mark (FRAME_STAGE_ENHANCE_BASS);
+            transformMagnitudes (out, spectrum[c], half, clock);
         }
     }
 
@@ -228,24 +289,28 @@ void TSpectrum::analyse (bool stereo, bool autoHz, float tintHue, bool enhanceBa
     {
         float* frame = fft_buffer[c];
         if (! windowed)
+        {
             juce::FloatVectorOperations::multiply (frame, fft_window, windowLength);
-        fft.performRealOnlyForwardTransform (frame, true);
-        if (enhanceBass)
-            computeMagnitudes (frame, frame, half);
-        else
-            computeMagnitudes (frame, spectrum[c], half);
+            clock.mark (FRAME_STAGE_WINDOW);
+        }
+        // With Enhance Bass the full-rate magnitudes stay in the frame buffer.
+        transformMagnitudes (frame, enhanceBass ? frame : spectrum[c], half, clock);
     }
 
     const float norm = std::max (DB_PER_LOG2 * (float) fft_order, DB_FLOOR);   // 20 log10 N
     const float gain = fftWindowGain (fft_window_type);
 
     if (autoHz)
+    {
         searchFrequency (n, enhanceBass);
+        clock.mark (FRAME_STAGE_FREQUENCY_SEARCH);
+    }
 
     if (settings_ref != nullptr && settings_ref->show)
     {
         if (draw_flags[1].load (std::memory_order_relaxed))
             writeSpectrogramColumn (tintHue);
+        clock.mark (FRAME_STAGE_SPECTROGRAM);
         if (settings_ref->only)
             return;
     }
@@ -263,10 +328,10 @@ void TSpectrum::analyse (bool stereo, bool autoHz, float tintHue, bool enhanceBa
     }
 
     for (int c = 0; c < channels; ++c)
-        updateLevels (c, n, enhanceBass, gain, norm, decay);
+        updateLevels (c, n, enhanceBass, gain, norm, decay, clock);
 }
 
-void TSpectrum::updateLevels (int channel, int size, bool enhanceBass, float gain, float norm, float decay)
+void TSpectrum::updateLevels (int channel, int size, bool enhanceBass, float gain, float norm, float decay, TSTAGE_CLOCK& clock)
 {
     const int length = layoutLength (size, enhanceBass);
     const int zoomed = enhanceBass ? size / 32 : 0;   // round (N/2 * zoom_fraction) half-bin entries
@@ -274,42 +339,69 @@ void TSpectrum::updateLevels (int channel, int size, bool enhanceBass, float gai
     const float* full = enhanceBass ? fft_buffer[channel] : spectrum[channel];
     float* x = level_scratch;
 
-    // Gain and tilt, laid out: x = g m w.
+    // Gain and tilt, laid out: x = (m w) g, in one pass.
+    auto tilted = [gain] (float* __restrict out, const float* __restrict m, const float* __restrict w, int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+            out[j] = (m[j] * w[j]) * gain;
+    };
     if (fft_use_tilt)
     {
-        juce::FloatVectorOperations::multiply (x, spectrum[channel], fft_half_tilt_table, zoomed);
-        juce::FloatVectorOperations::multiply (x + zoomed, full + shift, fft_tilt_table + shift, length - zoomed);
-        juce::FloatVectorOperations::multiply (x, gain, length);
+        tilted (x, spectrum[channel], fft_half_tilt_table, zoomed);
+        tilted (x + zoomed, full + shift, fft_tilt_table + shift, length - zoomed);
     }
     else
     {
         juce::FloatVectorOperations::multiply (x, spectrum[channel], gain, zoomed);
         juce::FloatVectorOperations::multiply (x + zoomed, full + shift, gain, length - zoomed);
     }
+    clock.mark (FRAME_STAGE_TILT);
 
-    for (int j = 0; j < length; ++j)
-        x[j] = levelToDb (x[j]) - norm;
+    levelsToDb (x, length, norm);
+    clock.mark (FRAME_STAGE_MAGNITUDES_DB);
 
     // v = max (0, (dB - min) / (max - min)), in double; the average rises at once and
-    // falls by the decay. Both loops vectorise.
+    // falls by the decay; the peak curve decays, then takes the larger.
     const double minDb = fft_min_db;
     const double perDb = 1.0 / ((double) fft_max_db - minDb);
-    for (int j = 0; j < length; ++j)
-        x[j] = (float) std::max (((double) x[j] - minDb) * perDb, 0.0);
-
     const float keep = 1.0f - decay;
+    const bool peaksCurve = fft_peaks_curve != 0;
+    const float peakFactor = fft_inspect_max ? 1.0f : (float) (1.0 - fft_peaks_decay * 0.005);
     float* __restrict avg = average[channel];
-    const float* __restrict levels = level_scratch;
-    for (int j = 0; j < length; ++j)
-        avg[j] = selectAbove (levels[j], avg[j], keep * avg[j] + decay * levels[j]);
-
-    if (fft_peaks_curve)
+    float* __restrict peak = peaks[channel];
+    int j = 0;
+   #if defined (__SSE2__)
+    const __m128d minV = _mm_set1_pd (minDb);
+    const __m128d perV = _mm_set1_pd (perDb);
+    const __m128d zeroD = _mm_setzero_pd();
+    const __m128 keepV = _mm_set1_ps (keep);
+    const __m128 decayV = _mm_set1_ps (decay);
+    const __m128 peakV = _mm_set1_ps (peakFactor);
+    for (; j + 4 <= length; j += 4)
     {
-        float* peak = peaks[channel];
-        if (! fft_inspect_max)
-            juce::FloatVectorOperations::multiply (peak, (float) (1.0 - fft_peaks_decay * 0.005), length);
-        juce::FloatVectorOperations::max (peak, peak, level_scratch, length);
+        const __m128 db = _mm_loadu_ps (x + j);
+        const __m128d lo = _mm_max_pd (_mm_mul_pd (_mm_sub_pd (_mm_cvtps_pd (db), minV), perV), zeroD);
+        const __m128d hi = _mm_max_pd (_mm_mul_pd (_mm_sub_pd (_mm_cvtps_pd (_mm_movehl_ps (db, db)), minV), perV), zeroD);
+        const __m128 v = _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
+        const __m128 a = _mm_loadu_ps (avg + j);
+        const __m128 fallen = _mm_add_ps (_mm_mul_ps (keepV, a), _mm_mul_ps (decayV, v));
+        const __m128 above = _mm_cmpgt_ps (v, a);
+        _mm_storeu_ps (avg + j, _mm_or_ps (_mm_and_ps (above, v), _mm_andnot_ps (above, fallen)));
+        if (peaksCurve)
+        {
+            const __m128 p = _mm_loadu_ps (peak + j);
+            _mm_storeu_ps (peak + j, _mm_max_ps (fft_inspect_max ? p : _mm_mul_ps (p, peakV), v));
+        }
     }
+   #endif
+    for (; j < length; ++j)
+    {
+        const float v = (float) std::max (((double) x[j] - minDb) * perDb, 0.0);
+        avg[j] = v > avg[j] ? v : keep * avg[j] + decay * v;
+        if (peaksCurve)
+            peak[j] = std::max (fft_inspect_max ? peak[j] : peak[j] * peakFactor, v);
+    }
+    clock.mark (FRAME_STAGE_CURVES);
 }
 
 void TSpectrum::searchFrequency (int size, bool enhanceBass)

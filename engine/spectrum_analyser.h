@@ -13,12 +13,33 @@
 #include <juce_graphics/juce_graphics.h>
 #include "engine/fft_config.h"
 #include "engine/halfband.h"
+#include "engine/real_transform.h"
 #include "engine/spectrogram.h"
 
 #include <atomic>
 #include <cstdint>
 
 constexpr int ANALYSER_POSITIONS = 16;
+
+// The stages of a frame, for the benchmark's shares.
+enum TFRAME_STAGE
+{
+    FRAME_STAGE_WINDOW,
+    FRAME_STAGE_TRANSFORM,
+    FRAME_STAGE_MAGNITUDES_DB,
+    FRAME_STAGE_CURVES,          // average and peak curves
+    FRAME_STAGE_TILT,            // gain and tilt
+    FRAME_STAGE_ENHANCE_BASS,    // decimation, half-rate transform and layout
+    FRAME_STAGE_FREQUENCY_SEARCH,
+    FRAME_STAGE_SPECTROGRAM,
+    FRAME_STAGES
+};
+
+// Nanoseconds spent per stage, summed over the frames that ran while it was attached.
+struct TFRAME_STAGE_TIMES
+{
+    double ns[FRAME_STAGES] = {};
+};
 
 // One analyser. The big arrays are sized for the largest order and left as they are
 // at construction (the store is zero storage; clear() zeroes the extent in use), so
@@ -43,16 +64,19 @@ struct TSpectrum
     int32_t column = 0;           // spectrogram column = trace_index / frame_length
     float column_levels[SPECTRO_MAX_ROWS];
     float column_values[SPECTRO_MAX_ROWS];
-    uint32_t column_pixels[SPECTRO_MAX_ROWS];      // scratch of the column writer
+    uint32_t column_pixels[SPECTRO_MAX_ROWS];      // scratch of the column writer: alphas
+    int32_t column_codes[SPECTRO_MAX_ROWS];        // scratch of the column writer: map codes
     uint32_t tint_colours[SPECTRO_MAP_CODES];      // tinted map colours by map code (audio thread)
     uint8_t tint_known[SPECTRO_MAP_CODES];         // which of them are filled for tint_hue
     float tint_hue = -2.0f;
     uint32_t tint_map_version = 0;
     double zoom_fraction = 0.0625;
     double zoom_length_factor = 1.03125;
-    float fft_buffer[2][FFT_BUFFER_LENGTH];        // windowed frame, then its transform (full-rate magnitudes with Enhance Bass)
-    float decimated_buffer[2][FFT_BUFFER_LENGTH];  // half-rate frame of Enhance Bass
-    juce::dsp::FFT fft { FFT_ORDER_DEFAULT };
+    alignas (REAL_TRANSFORM_ALIGNMENT) float fft_buffer[2][FFT_BUFFER_LENGTH];        // windowed frame, then its transform (full-rate magnitudes with Enhance Bass)
+    alignas (REAL_TRANSFORM_ALIGNMENT) float decimated_buffer[2][FFT_BUFFER_LENGTH];  // half-rate frame of Enhance Bass
+    alignas (REAL_TRANSFORM_ALIGNMENT) float transform_out[FFT_SIZE_MAX + 2];         // N/2 + 1 complex values of a transform
+    juce::dsp::FFT fft { FFT_ORDER_DEFAULT };      // the framework's engine: used when no shared plan could be made
+    const TREAL_TRANSFORM* transform = nullptr;    // the shared plan of the order (reconfigure)
     float average[2][FFT_LEVEL_ENTRIES_MAX];       // 0 at "Min dB", 1 at "Max dB"
     float peaks[2][FFT_LEVEL_ENTRIES_MAX];
     float spectrum[2][FFT_BUFFER_LENGTH];          // first N/2 raw magnitudes of the last frame
@@ -63,6 +87,7 @@ struct TSpectrum
     float level_scratch[FFT_LEVEL_ENTRIES_MAX];    // a frame's levels in layout order
     int32_t ring_write = 0;       // next write index, modulo N: the oldest sample
     float detected_hz = 200.0f;
+    TFRAME_STAGE_TIMES* stage_times = nullptr;   // benchmarks only: where frames add their stage times
 
     // Message thread: new FFT engine for `order`, window, paths, tilt; takes fft_handover.
     void reconfigure (int order);
@@ -85,9 +110,11 @@ struct TSpectrum
 
 private:
     void clearArrays();
-    void analyse (bool stereo, bool autoHz, float tintHue, bool enhanceBass, bool windowed);
+    struct TSTAGE_CLOCK;
+    void analyse (bool stereo, bool autoHz, float tintHue, bool enhanceBass, bool windowed, TSTAGE_CLOCK& clock);
     void decimate (const float* frame, float* out, int size);
-    void updateLevels (int channel, int size, bool enhanceBass, float gain, float norm, float decay);
+    void transformMagnitudes (float* frame, float* magnitudes, int half, TSTAGE_CLOCK& clock);
+    void updateLevels (int channel, int size, bool enhanceBass, float gain, float norm, float decay, TSTAGE_CLOCK& clock);
     void searchFrequency (int size, bool enhanceBass);
 };
 

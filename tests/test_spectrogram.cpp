@@ -324,3 +324,25 @@ TEST (Spectrogram, ClearImageTouchesOnlyTheView)
     EXPECT_EQ (pixelAt (rig->pixels, 2, 3), 0u);
     EXPECT_EQ (pixelAt (rig->pixels, 100, 3), 0xff00ff00u);
 }
+
+TEST (Spectrogram, ColumnPixelsAreTheRuleAtEveryRow)
+{
+    // The writer works on several rows at once; every pixel is still the one-row rule:
+    // alpha from the level in dB, colour of the map at the row's colour position.
+    for (const int map : { 0, 2, 5 })
+    {
+        TANALYSER_RIG rig;
+        buildSpectroColorMap (map);
+        showSpectrogram (rig, 16, 1024);
+        juce::Random random (3);
+        rig.feed (fft_size, [&] (int i) { return (float) std::sin (i * 0.37) * 0.5f + random.nextFloat() * 0.01f; });
+        rig.frame();
+        for (int y = 0; y < rig->pixels.height; ++y)
+        {
+            const float level = rig->column_levels[y];
+            const uint32_t alpha = level > 0.0f ? (uint32_t) juce::jlimit (0, 255, juce::roundToInt ((log2ToDb (fastLog2 (level)) + 100.0f) * 0.01f * 255.0f)) : 0u;
+            const uint32_t expected = (alpha << 24) | (spectroMapColour (rig->column_values[y]) & 0x00ffffffu);
+            ASSERT_EQ (pixelAt (rig->pixels, 0, y), expected) << map << " " << y;
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -293,4 +294,30 @@ TEST (Analyser, ClearZeroesCurvesRingAndMagnitudes)
     EXPECT_EQ (rig->spectrum[0][100], 0.0f);
     for (int i = 0; i < fft_size; ++i)
         ASSERT_EQ (rig->input_ring[0][i], 0.0f);
+}
+
+TEST (Analyser, SharedPlanReadsAsTheFrameworkTransform)
+{
+    // The frame runs the process's shared FFTW plan; the framework's engine of the same
+    // order gives the same magnitudes to float rounding (within 1e-5 of the largest).
+    for (const int order : { 10, 12, 15 })
+    {
+        TANALYSER_RIG rig;
+        rig->reconfigure (order);
+        rig->clear();
+        juce::Random random (7);
+        rig.feed (fft_size, [&] (int) { return random.nextFloat() * 2.0f - 1.0f; });
+        rig.frame();
+
+        std::vector<float> frame ((size_t) (2 * fft_size));
+        for (int i = 0; i < fft_size; ++i)
+            frame[(size_t) i] = rig->input_ring[0][(rig->ring_write + i) % fft_size] * fft_window[i];
+        juce::dsp::FFT (order).performRealOnlyForwardTransform (frame.data(), true);
+        float largest = 0.0f;
+        for (int k = 0; k < fft_half_size; ++k)
+            largest = std::max (largest, std::hypot (frame[(size_t) (2 * k)], frame[(size_t) (2 * k + 1)]));
+        for (int k = 0; k < fft_half_size; ++k)
+            ASSERT_NEAR (rig->spectrum[0][k], std::hypot (frame[(size_t) (2 * k)], frame[(size_t) (2 * k + 1)]), largest * 1e-5f)
+                << order << " " << k;
+    }
 }
