@@ -214,9 +214,15 @@ private:
 std::unique_ptr<HOST_PLUGIN> loadVst3Plugin (const juce::File& bundle, juce::String& error)
 {
     // The build hands the bundle over as ".../Contents/x86_64-linux/../..".
-    const auto path = juce::String (std::filesystem::path (bundle.getFullPathName().toStdString())
-                                        .lexically_normal().string())
-                          .trimCharactersAtEnd ("/");
+    // UTF-8 both ways: a narrow path on Windows would go through the ANSI code page.
+    const auto normal = std::filesystem::u8path (bundle.getFullPathName().toRawUTF8()).lexically_normal().u8string();
+    auto path = juce::String::fromUTF8 (normal.c_str()).trimCharactersAtEnd ("/\\");
+   #ifdef _WIN32
+    // The framework's Windows hosting opens the module file inside the bundle.
+    const juce::File folder (path);
+    if (folder.isDirectory())
+        path = folder.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (folder.getFileName()).getFullPathName();
+   #endif
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
