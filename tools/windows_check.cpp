@@ -1,10 +1,13 @@
 // trelvik_windows_check --vst3 PATH --vst2 PATH [--seed N]
 // The check `make windows-check` runs under Wine on the Windows builds (it runs on the
-// Linux builds just as well). For each build: identity, the input handed back bit for
+// Linux builds just as well). First the platform layer's answers, then for each build: identity, the input handed back bit for
 // bit over blocks of random sizes, the 13152-byte state block saved and restored, two
 // instances of the build sharing one store, and the editor opened and closed in a host
 // window. One line per check; the exit code is non-zero when any failed.
 #include "engine/preset.h"
+#include "platform/display.h"
+#include "platform/platform.h"
+#include "tools/host_editor_window.h"
 #include "tools/host_options.h"
 #include "tools/host_plugin.h"
 
@@ -157,6 +160,31 @@ void checkBuild (TCHECKS& checks, LOADER load, const juce::File& file, juce::Ran
     checks.report ("editor opened and closed", editor && ! plugin->isEditorOpen());
 }
 
+// The platform layer's answers in this process: on Windows every one must be known.
+void checkPlatform (TCHECKS& checks)
+{
+    const auto documents = platform::documentsFolder();
+    const auto name = platform::computerName();
+    const auto system = platform::operatingSystemName();
+
+    tolerateDisplayErrors();
+    juce::Component probe;
+    probe.setBounds (100, 100, 200, 100);
+    probe.addToDesktop (0);
+    probe.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const auto hz = platform::monitorRefreshHz (probe);
+    probe.removeFromDesktop();
+
+   #ifdef _WIN32
+    const bool known = documents != juce::File() && name.isNotEmpty() && system.startsWith ("Windows ") && hz.has_value();
+   #else
+    const bool known = documents != juce::File() && system.isNotEmpty();   // Xvfb reports no refresh rate
+   #endif
+    checks.report ("answers", known, "Documents " + documents.getFullPathName() + ", computer " + name + ", " + system
+                                         + ", monitor " + (hz ? juce::String (*hz) + " Hz" : juce::String ("unknown")));
+}
+
 int usage()
 {
     std::cerr << "usage: trelvik_windows_check --vst3 PATH --vst2 PATH [--seed N]" << std::endl;
@@ -176,12 +204,14 @@ int main (int argc, char** argv)
     std::cout << "random seed " << seed << std::endl;
     juce::Random random (seed);
 
+    TCHECKS platformChecks { "platform" };
+    checkPlatform (platformChecks);
     TCHECKS vst3Checks { "VST3" };
     checkBuild (vst3Checks, &loadVst3Plugin, juce::File (vst3), random);
     TCHECKS vst2Checks { "VST 2" };
     checkBuild (vst2Checks, &loadVst2Plugin, juce::File (vst2), random);
 
-    const int failed = vst3Checks.failed + vst2Checks.failed;
+    const int failed = platformChecks.failed + vst3Checks.failed + vst2Checks.failed;
     std::cout << (failed == 0 ? juce::String ("all checks passed") : juce::String (failed) + " checks failed") << std::endl;
     return failed == 0 ? 0 : 1;
 }

@@ -19,6 +19,10 @@ done
 # Wine sees the Unix root as drive Z:.
 windowsPath() { printf 'Z:%s' "${1//\//\\}"; }
 
+# A home of its own: Wine links the prefix's Documents folder into it, so the plug-ins'
+# default files and log stay out of the user's.
+export HOME="$build/wine-home"
+mkdir -p "$HOME"
 export WINEPREFIX="$build/wine"
 export WINEARCH=win64
 export WINEDEBUG=-all
@@ -28,8 +32,22 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wineserver" -w
 fi
 
+# The log, switched on by its file, shows the platform answers in its host line.
+documents=$(realpath "$(ls -d "$WINEPREFIX"/drive_c/users/*/Documents | grep -v /Public/ | head -1)")
+log="$documents/Trelvik/log.txt"
+mkdir -p "$documents/Trelvik"
+: > "$log"
+
 status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" "$wine" "$check" \
   --vst3 "$(windowsPath "$vst3")" --vst2 "$(windowsPath "$vst2")" "$@" || status=$?
 "$wineserver" -w   # nothing of Wine outlives the check
+
+host_line=$(tr -d '\r' < "$log" | grep -m1 ' | x64 | ' || true)
+if [[ "$host_line" == ?*" | Windows "*" | x64 | trelvik_windows_check" ]]; then
+  echo "log host line ($host_line): OK"
+else
+  echo "log host line ($host_line): FAILED"
+  status=1
+fi
 exit $status
