@@ -83,7 +83,7 @@ windows-deps: windows-setup
 
 windows: windows-deps
 	@test -f $(WIN_BUILD)/CMakeCache.txt || cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DTRELVIK_WINDOWS_DEPS=$(CURDIR)/$(WIN_BUILD)/deps
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DTRELVIK_WINDOWS_DEPS=$(abspath $(WIN_BUILD))/deps
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target Trelvik_Pro_VST3 Trelvik_Pro_VST trelvik_windows_check
 
 windows-check: windows

@@ -35,7 +35,8 @@ size_t pluginPartOf (const juce::MemoryBlock& state)
     return size - marker - 2 * sizeof (uint64_t) - (size_t) privateSize;
 }
 
-// The class id's last word; on this platform a TUID holds its four words big-endian.
+// The class id's last word, held big-endian in a TUID everywhere (the COM-compatible
+// layout of Windows reorders only the first two words).
 uint32_t lastWordOf (const Steinberg::TUID id)
 {
     uint32_t word = 0;
