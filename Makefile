@@ -12,6 +12,7 @@ PACKAGES := build-essential cmake pkg-config ccache \
             xvfb xauth libxtst6 fonts-liberation clang libclang-rt-14-dev
 
 .PHONY: all setup configure build install test bench sanitize fuzz demo clean
+.PHONY: windows-setup windows-deps windows windows-check
 
 all: build
 
@@ -68,6 +69,27 @@ fuzz: setup
 	mkdir -p build-fuzz/fuzz_long_corpus
 	build-fuzz/tests/fuzz/trelvik_fuzz_state -max_total_time=$(FUZZ_SECONDS) -max_len=13200 -timeout=30 \
 	  -detect_leaks=0 -print_final_stats=1 build-fuzz/fuzz_long_corpus tests/fuzz/corpus
+
+# Windows x64: both plug-ins cross-built with MinGW-w64 into $(WIN_BUILD)/, checked under Wine.
+WIN_BUILD    ?= build-win
+WIN_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 \
+                dpkg-dev cmake pkg-config ccache juce-modules-source juce-tools fst-dev xvfb xauth
+
+# The tool chain and Wine, and a deb-src entry for the libraries built from source.
+windows-setup:
+	cmake/windows/setup.sh $(WIN_PACKAGES)
+
+# FFTW, libpng and libjpeg from Debian's source packages, built once into $(WIN_BUILD)/deps.
+windows-deps: windows-setup
+	cmake/windows/deps.sh $(WIN_BUILD)/deps $(JOBS) cmake/mingw-w64-x86_64.cmake
+
+windows: windows-deps
+	@test -f $(WIN_BUILD)/CMakeCache.txt || cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DTRELVIK_WINDOWS_DEPS=$(abspath $(WIN_BUILD))/deps
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target Trelvik_Pro_VST3 Trelvik_Pro_VST trelvik_windows_check
+
+windows-check: windows
+	cmake/windows/check.sh $(WIN_BUILD) $(WIN_CHECK_ARGS)
 
 clean:
 	rm -rf $(BUILD)

@@ -6,6 +6,12 @@ file(GLOB_RECURSE trelvik_core_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/views/*.cpp
     ${CMAKE_SOURCE_DIR}/editor/*.cpp
     ${CMAKE_SOURCE_DIR}/platform/*.cpp)
+# platform/: each system's answers in files of its own (*_linux.cpp, *_windows.cpp).
+if(WIN32)
+    list(FILTER trelvik_core_sources EXCLUDE REGEX "/platform/[^/]*_linux\\.cpp$")
+else()
+    list(FILTER trelvik_core_sources EXCLUDE REGEX "/platform/[^/]*_windows\\.cpp$")
+endif()
 
 add_library(trelvik_core STATIC ${trelvik_core_sources})
 target_include_directories(trelvik_core PUBLIC ${CMAKE_SOURCE_DIR})

@@ -18,8 +18,10 @@ target_link_libraries(trelvik_juce
     PUBLIC
         juce::juce_recommended_config_flags)
 
+if(NOT WIN32)   # the Windows build's libraries: cmake/windows/windows.cmake
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+endif()
 
 target_compile_definitions(trelvik_juce
     PUBLIC
@@ -38,7 +40,11 @@ target_compile_definitions(trelvik_juce
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
 # The Debian modules take PNG and JPEG from the system: whoever links juce_graphics needs them.
+if(WIN32)
+    target_link_libraries(trelvik_juce PUBLIC trelvik_windows_libs)
+else()
 target_link_libraries(trelvik_juce PUBLIC PkgConfig::FFTW3F PkgConfig::CURL juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
 
 # Hand the modules' include paths and definitions on to everything that links us.
 target_include_directories(trelvik_juce INTERFACE

@@ -18,12 +18,6 @@ juce::File documentsFolder()
     return docs;
 }
 
-juce::File trelvikFolder()
-{
-    auto docs = documentsFolder();
-    return docs == juce::File() ? juce::File() : docs.getChildFile ("Trelvik");
-}
-
 juce::String computerName()
 {
     char name[256] = {};
@@ -38,10 +32,5 @@ juce::String operatingSystemName()
     if (uname (&info) != 0)
         return "Linux";
     return "Linux " + juce::String (info.release);
-}
-
-juce::String hostProgramName()
-{
-    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileNameWithoutExtension();
 }
 }

@@ -1,6 +1,8 @@
 #include "tools/host_editor_window.h"
 
-#include <dlfcn.h>
+#ifndef _WIN32
+ #include <dlfcn.h>
+#endif
 
 namespace
 {
@@ -28,6 +30,9 @@ void* HOST_EDITOR_WINDOW::nativeHandle() const
     return peer != nullptr ? peer->getNativeHandle() : nullptr;
 }
 
+#ifdef _WIN32
+void tolerateDisplayErrors() {}   // no X server: nothing to tolerate
+#else
 namespace
 {
 // Xlib's handler types, with the display and event left opaque.
@@ -54,3 +59,4 @@ void tolerateDisplayErrors()
     }();
     juce::ignoreUnused (installed);
 }
+#endif

@@ -10,13 +10,47 @@
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
-#include <dlfcn.h>
+#ifdef _WIN32
+ #define WIN32_LEAN_AND_MEAN
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 #include <cstring>
 #include <vector>
 
 namespace
 {
+// The system's library calls: a DLL on Windows, a shared object elsewhere.
+#ifdef _WIN32
+void* openLibrary (const juce::String& path, juce::String& why)
+{
+    auto* module = LoadLibraryW (path.toWideCharPointer());
+    if (module == nullptr)
+        why = "error " + juce::String ((int) GetLastError());
+    return (void*) module;
+}
+void* findSymbol (void* library, const char* name)  { return (void*) GetProcAddress ((HMODULE) library, name); }
+void closeLibrary (void* library)                    { FreeLibrary ((HMODULE) library); }
+#else
+void* openLibrary (const juce::String& path, juce::String& why)
+{
+    void* handle = dlopen (path.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+    {
+        const char* error = dlerror();
+        why = error != nullptr ? error : "?";
+    }
+    return handle;
+}
+void* findSymbol (void* library, const char* name)  { return dlsym (library, name); }
+void closeLibrary (void* library)                    { dlclose (library); }
+#endif
+
 constexpr int MAX_MIDI_EVENTS = 64;
 constexpr int TEXT_ROOM = 256;   // the plug-in writes at most 65 bytes into any text
 
@@ -74,15 +108,15 @@ public:
             effect = nullptr;
         }
         if (library != nullptr)
-            dlclose (library);
+            closeLibrary (library);
     }
 
     // Calls the entry point and opens the effect. False (with why) when it is no VST 2 plug-in.
     bool open (juce::String& error)
     {
-        auto entry = reinterpret_cast<VST2_ENTRY> (dlsym (library, "VSTPluginMain"));
+        auto entry = reinterpret_cast<VST2_ENTRY> (findSymbol (library, "VSTPluginMain"));
         if (entry == nullptr)
-            entry = reinterpret_cast<VST2_ENTRY> (dlsym (library, "main"));
+            entry = reinterpret_cast<VST2_ENTRY> (findSymbol (library, "main"));
         if (entry == nullptr)
         {
             error = "no VSTPluginMain entry";
@@ -386,11 +420,11 @@ private:
 std::unique_ptr<HOST_PLUGIN> loadVst2Plugin (const juce::File& library, juce::String& error)
 {
     const auto path = library.getFullPathName();
-    void* handle = dlopen (path.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    juce::String loadError;
+    void* handle = openLibrary (path, loadError);
     if (handle == nullptr)
     {
-        const char* why = dlerror();
-        error = "the VST 2 library " + path + " did not load: " + juce::String (why != nullptr ? why : "?");
+        error = "the VST 2 library " + path + " did not load: " + loadError;
         return nullptr;
     }
 

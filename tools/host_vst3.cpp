@@ -35,7 +35,8 @@ size_t pluginPartOf (const juce::MemoryBlock& state)
     return size - marker - 2 * sizeof (uint64_t) - (size_t) privateSize;
 }
 
-// The class id's last word; on this platform a TUID holds its four words big-endian.
+// The class id's last word, held big-endian in a TUID everywhere (the COM-compatible
+// layout of Windows reorders only the first two words).
 uint32_t lastWordOf (const Steinberg::TUID id)
 {
     uint32_t word = 0;
@@ -214,9 +215,15 @@ private:
 std::unique_ptr<HOST_PLUGIN> loadVst3Plugin (const juce::File& bundle, juce::String& error)
 {
     // The build hands the bundle over as ".../Contents/x86_64-linux/../..".
-    const auto path = juce::String (std::filesystem::path (bundle.getFullPathName().toStdString())
-                                        .lexically_normal().string())
-                          .trimCharactersAtEnd ("/");
+    // UTF-8 both ways: a narrow path on Windows would go through the ANSI code page.
+    const auto normal = std::filesystem::u8path (bundle.getFullPathName().toRawUTF8()).lexically_normal().u8string();
+    auto path = juce::String::fromUTF8 (normal.c_str()).trimCharactersAtEnd ("/\\");
+   #ifdef _WIN32
+    // The framework's Windows hosting opens the module file inside the bundle.
+    const juce::File folder (path);
+    if (folder.isDirectory())
+        path = folder.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (folder.getFileName()).getFullPathName();
+   #endif
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;

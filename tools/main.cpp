@@ -3,6 +3,7 @@
 // sine over a running transport at 120 bpm in 512-sample blocks, must hand back its
 // input bit for bit and must save a 13152-byte state block. One report line per build;
 // the exit code is non-zero when anything failed.
+#include "tools/host_options.h"
 #include "tools/host_plugin.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -105,21 +106,14 @@ int usage()
 
 int main (int argc, char** argv)
 {
-    juce::String vst3, vst2;
+    juce::String vst3, vst2, secondsText;
+    if (! readOptions (argc, argv, { { "--vst3", &vst3 }, { "--vst2", &vst2 }, { "--seconds", &secondsText } }))
+        return usage();
     double seconds = 3.0;
-    for (int i = 1; i < argc; ++i)
+    if (secondsText.isNotEmpty())
     {
-        const juce::String arg (argv[i]);
-        if (i + 1 >= argc)
-            return usage();
-        const juce::String value (argv[++i]);
-        if (arg == "--vst3")
-            vst3 = value;
-        else if (arg == "--vst2")
-            vst2 = value;
-        else if (arg == "--seconds" && value.getDoubleValue() > 0.0 && value.getDoubleValue() <= 600.0)
-            seconds = value.getDoubleValue();
-        else
+        seconds = secondsText.getDoubleValue();
+        if (! (seconds > 0.0 && seconds <= 600.0))
             return usage();
     }
     if (vst3.isEmpty() && vst2.isEmpty())
