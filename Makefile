@@ -4,7 +4,7 @@
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 PACKAGES := build-essential cmake pkg-config ccache \
-            juce-modules-source juce-tools fst-dev libfftw3-dev libcurl4-openssl-dev \
+            juce-modules-source juce-tools fst-dev libfftw3-dev libcurl4-openssl-dev libssl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev \
             libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
             libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libgl-dev \
@@ -39,7 +39,8 @@ install: setup build
 test: setup build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
 
-# The editor drawing a live 100 Hz sine in the test host's window, as a picture: $(BUILD)/demo.png.
+# The editor drawing a live 100 Hz sine in the test host's window, as a picture: $(BUILD)/demo.png;
+# the toolbar with three instances' labels: $(BUILD)/demo-toolbar.png.
 demo: setup build
 	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/tools/trelvik_demo \
 	  $(BUILD)/plugin/Trelvik_Pro_artefacts/Release/VST3/Trelvik_Pro.vst3 $(BUILD)/demo.png

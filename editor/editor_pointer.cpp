@@ -140,9 +140,16 @@ bool TrelvikAudioProcessorEditor::handleIconPress (const juce::MouseEvent& e, ju
         return true;
     }
 
-    // A shown snapshot: a press on its hint line is for saving it, any other press hides it.
-    if (snapshot.pending && e.mods.isLeftButtonDown() && p.y >= 15)
+    // A shown snapshot: a press on its hint line saves it, any other press hides it.
+    if (snapshot.pending && e.mods.isLeftButtonDown())
     {
+        if (p.y < 15)
+        {
+            // The chooser runs a modal loop, during which the host may close this editor.
+            juce::Component::SafePointer<juce::Component> safe (this);
+            snapshot.save (this);
+            return safe == nullptr;
+        }
         snapshot.pending = 0;
         repaint();
     }
@@ -290,5 +297,9 @@ void TrelvikAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 
 void TrelvikAudioProcessorEditor::toggleFullScreen()
 {
-    scope.overlay.toggleFullScreen();
+    // The bars' heights follow the flag in the layout; laying out again is all it takes.
+    auto& fullScreen = record->preset.view.full_screen;
+    fullScreen = fullScreen ? 0 : 1;
+    layoutEditor();
+    repaint();
 }

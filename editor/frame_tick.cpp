@@ -43,7 +43,7 @@ void TrelvikAudioProcessorEditor::updateFrame()
         {
             cache->resizing = 0;
             cache->resizeImage();
-            scope.wave_layer.repaint();
+            repaintScope (false);
         }
         updateSplitRatios();
     }
@@ -267,10 +267,12 @@ void TrelvikAudioProcessorEditor::invalidateViews()
 
 void TrelvikAudioProcessorEditor::repaintScope (bool clearImage)
 {
+    // Outside scroll mode the layer's repaint below clears and re-renders everything anyway;
+    // in scroll mode only the full invalidation makes the layer render the whole ring.
     if (store->scroll || clearImage)
     {
-        cache->area = cache->image.isValid() ? cache->image.getBounds() : juce::Rectangle<int>();
-        cache->clearImage();
+        cache->scroll = store->scroll;
+        cache->invalidateFull();
     }
     record->dirty_region.setFull();
     scope.wave_layer.repaint();

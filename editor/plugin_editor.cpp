@@ -102,10 +102,9 @@ TrelvikAudioProcessorEditor::TrelvikAudioProcessorEditor (TrelvikAudioProcessor&
 
     // 10. The editor being opened is the one the user looks at.
     writeLog ("Setting main active instance: " + juce::String (record->instance_index));
+    // editor_shown and any_editor_open are raised by the frame update that finds this editor
+    // showing, not here: a host may build an editor it never shows, and nothing records then.
     claimMainInstance();
-    if (record->hasPosition())
-        store->slots[record->instance_index].editor_shown = 1;
-    store->editor_tracker.countOpen();
 
     // 11.
     writeLog ("onCreate");
@@ -162,13 +161,7 @@ void TrelvikAudioProcessorEditor::installCallbacks()
     instances_setup.on_repaint = repaintAll;
     instances_setup.sets_manager.on_repaint = repaintAll;
 
-    toolbar.on_invalidate = [this]
-    {
-        cache->area = cache->image.isValid() ? cache->image.getBounds() : juce::Rectangle<int>();
-        cache->clearImage();
-        record->dirty_region.setFull();
-        scope.wave_layer.repaint();
-    };
+    toolbar.on_invalidate = [this] { repaintScope (true); };
 
     toolbar.on_toggle_meters = [this]
     {

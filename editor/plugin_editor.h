@@ -17,7 +17,7 @@
 #include "editor/drag_tracker.h"
 #include "editor/frame_pacer.h"
 #include "editor/instances_setup.h"
-#include "editor/toolbar.h"
+#include "editor/toolbar/toolbar.h"
 #include "views/right_panel.h"
 #include "views/scope.h"
 
@@ -75,6 +75,10 @@ public:
     // "Use Open GL" changed: menus close, the context follows the setting 500 ms later.
     void openGLChanged();
     void applyOpenGLSetting();
+
+    // Flips the instance's full-screen flag (no toolbar and console) and lays out again.
+    // Called by the full-screen icon and by the overlay's CTRL double click.
+    void toggleFullScreen();
 
     // Whether this editor's instance may act as the main one (it holds a position).
     bool ownsPosition() const noexcept;
@@ -135,7 +139,6 @@ private:
     void handlePresetConflictPress (juce::Point<int> p);
     bool handleIconPress (const juce::MouseEvent& e, juce::Point<int> p);
     void attachOpenGL();
-    void toggleFullScreen();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrelvikAudioProcessorEditor)
 };

@@ -187,6 +187,9 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (isNonRealtime() || buffer.getNumChannels() == 0 || ! hasPosition())
         return;
 
+    // A restart the toolbar or a menu asked for (this thread alone writes these counters).
+    takeSweepRestart (record);
+
     // 2. A freeze ends when the host starts playing; a host time of 0 restarts the sweep.
     if (auto* head = getPlayHead())
     {
@@ -219,7 +222,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (s.max_instances_reached || s.editor_tracker.any_editor_open == 0)
         return;
 
-    // 5. At most 4096 samples are recorded per block.
+    // 5. At most 4096 samples are recorded per block (the loudness meter takes them all).
     const int n = buffer.getNumSamples();
     if (n != record.block_size && n > 0 && n <= MAX_RECORDED_BLOCK)
     {
@@ -298,7 +301,8 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     // The analysers' rings and buffers are rebuilt by the message thread behind fft_handover;
-    // while a rebuild is under way this block feeds no analyser (it never waits).
+    // while a rebuild is under way this block feeds no analyser ring and runs no frame (it
+    // never waits). The envelope, the column and the zero crossings go on regardless.
     THANDOVER_USE analysers (fft_handover);
     const bool analysersFree = analysers.granted();
 
@@ -306,7 +310,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int p = target % GROUP_SIZE;
     const int block = 1 + p;
     auto& slot = s.slots[target];
-    const bool feed = analysersFree && (s.host_playing || s.keep_monitoring) && s.fft.show_fft && slot.enabled;
+    const bool feed = (s.host_playing || s.keep_monitoring) && s.fft.show_fft && slot.enabled;
     const int channelMode = juce::jlimit (0, 5, s.channel_mode);
     const bool stereo = channelMode >= 4;
     const int single = channelMode < 4 ? channelMode : 2;
@@ -357,21 +361,27 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
         if (feed)
         {
-            feedAnalyser (analyser, traces, block, index, stereo, single, channelMode);
-            if (index % frameLength == 0 && analyser.draw_flags[0].load() && ! s.frozen)
-                analyser.runFrame (stereo, autoHz, tintHue);
-            envelope.process ((float) mid);
+            // The column is set before the frame, so column k holds the frame taken at
+            // index k x frame_length, as the sum's column does and the merge expects.
             analyser.column = index / frameLength;
+            if (analysersFree)
+            {
+                feedAnalyser (analyser, traces, block, index, stereo, single, channelMode);
+                if (index % frameLength == 0 && analyser.draw_flags[0].load() && ! s.frozen)
+                    analyser.runFrame (stereo, autoHz, tintHue);
+            }
+            envelope.process ((float) mid);
             if (autoHz)
                 followZeroCrossing (zeroCross, l);
         }
         analyser.trace_index = index;
     }
 
-    // 14. Loudness of the position.
+    // 14. Loudness of the position: the whole host buffer, however long; only the traces
+    //     are limited to the block size.
     const int meterChannels = std::min (2, buffer.getNumChannels());
     if (s.dsp.show_lufs)
-        s.dsp.loudness[p].processBlock (buffer.getArrayOfReadPointers(), meterChannels, samples);
+        s.dsp.loudness[p].processBlock (buffer.getArrayOfReadPointers(), meterChannels, n);
 
     // 15. The sum owner: the first enabled position of the group, a copy counting as its original.
     int first = -1;

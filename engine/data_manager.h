@@ -61,6 +61,7 @@ struct DATA_MANAGER
     float ui_scale = 1.0f;
     uint8_t drag_armed = 0;
     juce::String last_bounce_path;
+    TREQUEST sweep_restart;   // message thread raises, this instance's audio thread takes
     TPRESET preset;
 
     // Whether this instance holds a position at all (an instance beyond the 128th does not).

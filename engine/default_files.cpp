@@ -89,19 +89,34 @@ void DATA_MANAGER::loadDefaultPreset()
 }
 
 //==============================================================================
+bool writeWholeFile (const juce::File& file, const void* data, size_t size)
+{
+    // A folder in the file's place is not ours to replace.
+    if (file == juce::File() || data == nullptr || size == 0 || file.isDirectory())
+        return false;
+
+    // The framework's replaceWithData moves its temporary file over the target even when
+    // the write fell short (a full disk): check what arrived before replacing anything.
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.write (data, size))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    if (temporary.getFile().getSize() != (juce::int64) size)
+        return false;
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
 TSAVE_RESULT writeDefaultFile (const juce::File& file, const void* data, size_t size, const juce::String& successLead)
 {
-    if (file == juce::File() || data == nullptr || size == 0)
+    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return failure (file);
 
-    // A folder in the file's place is not ours to replace.
-    if (file.isDirectory())
-        return failure (file);
-
-    if (! file.getParentDirectory().createDirectory())
-        return failure (file);
-
-    if (! file.replaceWithData (data, size))
+    if (! writeWholeFile (file, data, size))
         return failure (file);
 
     return { true, "Success", successLead + LINE_BREAK + file.getFullPathName() + LINE_BREAK + NEW_INSTANCES_TEXT };

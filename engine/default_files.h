@@ -21,8 +21,13 @@ struct TSAVE_RESULT
     juce::String text;
 };
 
-// Writes the whole file or nothing: the bytes go to a temporary file beside the target,
-// which then replaces it, so a failed write leaves the previous file as it was.
+// Writes the whole file or nothing: the bytes go to a temporary file beside the target, and
+// only when all of them arrived does it replace the target, so a failed or short write
+// leaves the previous file as it was. False for an empty File, no data or a folder in the
+// file's place. Message thread (it may wait a few hundred ms for a busy target).
+bool writeWholeFile (const juce::File& file, const void* data, size_t size);
+
+// writeWholeFile for a default file, creating its folder first, with the box's texts.
 // successLead is the first line of the success text ("Default skin file saved to: ").
 TSAVE_RESULT writeDefaultFile (const juce::File& file, const void* data, size_t size,
                                const juce::String& successLead);

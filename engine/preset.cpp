@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
+#include "engine/slot_operations.h"
 #include "views/spectrum_settings.h"
 
 #include <cmath>
@@ -61,6 +62,11 @@ bool receivePresetImage (TPRESET& block, const void* data, size_t size, bool hol
 
 bool DATA_MANAGER::receivePreset (const void* data, size_t size)
 {
+    // A 664-byte block keeps the rest of the instance's block. One never packed or received
+    // is packed first, so the bytes from 664 on restore the live settings (skin, names, set
+    // masks) rather than the empty fields of a new block.
+    if (data != nullptr && size == (size_t) PRESET_LEGACY_SIZE && preset_held == 0)
+        packPreset (true);
     if (! receivePresetImage (preset, data, size, preset_held != 0))
         return false;
     preset_held = 1;
@@ -450,24 +456,6 @@ void DATA_MANAGER::swapSlots (int a, int b)
         return;
     }
 
-    slotA.swapWith (slotB);
-
-    if (auto* atB = slotB.data.load())
-        atB->instance_index = b;
-    if (auto* atA = slotA.data.load())
-        atA->instance_index = a;
-
-    s.trace_access.clearPosition (a % GROUP_SIZE);
-    s.trace_access.clearPosition (b % GROUP_SIZE);
-
-    auto& skin = s.skin_main;
-    const int f = skin.first_sound_colour_id;
-    for (int fill = 0; fill < 2; ++fill)
-    {
-        const int idA = soundStrokeColourId (f, a) + fill;
-        const int idB = soundStrokeColourId (f, b) + fill;
-        const uint32_t colourA = skin.getColor (idA);
-        skin.setColor (idA, skin.getColor (idB));
-        skin.setColor (idB, colourA);
-    }
+    // Neither holds a copy here, so both records take their new index.
+    exchangePositions (s, a, b);
 }

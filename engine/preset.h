@@ -395,8 +395,8 @@ TRELVIK_PIN_FFT (reserved_389, 389);
 // ---- operations on the image (engine/preset.cpp); any thread ----------------------------
 
 // Copies a received image over the block by its size: 13152 bytes whole; 664 bytes over
-// the first 664, laid over a zero-filled block when `holdsBlock` is false (the instance
-// never held a block yet), so no byte of the result is left over from anything else.
+// the first 664, laid over a zero-filled block when `holdsBlock` is false (a record without
+// a position, which cannot pack its block first), so no byte is left over from anything else.
 // Any other size (or no data): false, the block untouched.
 bool receivePresetImage (TPRESET& block, const void* data, size_t size, bool holdsBlock) noexcept;
 

@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
+#include "engine/slot_operations.h"
 #include "views/spectrum_settings.h"
 
 #include <algorithm>
@@ -255,10 +256,6 @@ namespace
     void applyCopies (DATA_MANAGER& record, TSOUND_STORE& s, const uint8_t (&copies)[8])
     {
         const int own = record.instance_index;
-        const auto& original = s.slots[own];
-        auto& skin = s.skin_main;
-        const int f = skin.first_sound_colour_id;
-
         for (const uint8_t stored : copies)
         {
             const int c = (int) (int8_t) stored;
@@ -280,15 +277,7 @@ namespace
                 continue;
             }
 
-            slot.in_use = original.in_use;
-            slot.enabled = original.enabled;
-            slot.invert = original.invert;
-            slot.editor_shown = original.editor_shown;
-            slot.latency = original.latency;
-            slot.name = original.name;
-            slot.data = &record;
-            skin.setColor (soundStrokeColourId (f, c), skin.getColor (soundStrokeColourId (f, own)));
-            skin.setColor (soundFillColourId (f, c), skin.getColor (soundFillColourId (f, own)));
+            placeCopy (s, own, c);
         }
     }
 

@@ -18,6 +18,9 @@ TrelvikAudioProcessor::TrelvikAudioProcessor()
     writeLog (LOG_STARS);
     writeLog ("PROCESSOR CREATED");
 
+    // The claim, the default preset, the first instance's reset and the live count form
+    // one step against other processors built or destroyed on other host threads.
+    const std::lock_guard<std::mutex> instances (store->instances_lock);
     claimPosition();
 
     if (! hasPosition())
@@ -61,6 +64,7 @@ void TrelvikAudioProcessor::claimPosition()
         slot.enabled = 1;
         slot.name = juce::String (id);
         slot.track_name = juce::String (id);
+        slot.track_name_from_host = 0;
         store->settings_changed = 1;
         writeLog ("new instance id: " + juce::String (id));
         return;
@@ -80,18 +84,21 @@ void TrelvikAudioProcessor::resetSharedDefaults()
 
 TrelvikAudioProcessor::~TrelvikAudioProcessor()
 {
-    store->live_instances -= 1;
-    store->instances_changed = 1;
-    store->max_instances_reached = store->live_instances > POSITION_COUNT ? 1 : 0;
-
-    if (hasPosition() && record.hasPosition())
     {
-        const int id = record.instance_index;
-        for (int i = 0; i < POSITION_COUNT; ++i)
-            if (i != id && store->slots[i].data.load() == &record)
-                store->slots[i].reset();
-        store->slots[id].reset();
-        store->trace_access.clearPosition (id % GROUP_SIZE);
+        const std::lock_guard<std::mutex> instances (store->instances_lock);
+        store->live_instances -= 1;
+        store->instances_changed = 1;
+        store->max_instances_reached = store->live_instances > POSITION_COUNT ? 1 : 0;
+
+        if (hasPosition() && record.hasPosition())
+        {
+            const int id = record.instance_index;
+            for (int i = 0; i < POSITION_COUNT; ++i)
+                if (i != id && store->slots[i].data.load() == &record)
+                    store->slots[i].reset();
+            store->slots[id].reset();
+            store->trace_access.clearPosition (id % GROUP_SIZE);
+        }
     }
 
     // Other instances' audio threads may still be reading this record through a
@@ -106,12 +113,13 @@ void TrelvikAudioProcessor::prepareToPlay (double sampleRate, int maximumBlock)
     if (store->max_instances_reached)
         return;
 
-    // A host value that is no rate or no block size keeps the values we have.
+    // A host value that is no rate or no block size keeps the values we have: without a
+    // block size, the store's host block size and a pending oversize warning stay too.
     const bool rateUsable = std::isfinite (sampleRate) && sampleRate > 0.0;
     if (maximumBlock <= 0)
-        maximumBlock = record.block_size;
-
-    store->host_block_size = maximumBlock;
+        maximumBlock = record.block_too_large != 0 ? record.oversized_block_size : record.block_size;
+    else
+        store->host_block_size = maximumBlock;
 
     if (maximumBlock > 4096)
     {
@@ -214,12 +222,16 @@ void TrelvikAudioProcessor::updateTrackProperties (const TrackProperties& proper
     if (properties.name.isNotEmpty())
     {
         slot.track_name = properties.name;
+        slot.track_name_from_host = 1;
         if (shown != nullptr)
         {
             const bool original = ! slot.isCopy (id);
             for (int i = 0; i < POSITION_COUNT; ++i)
                 if (store->slots[i].data.load() == shown && (original || shown->instance_index == i))
+                {
                     store->slots[i].track_name = properties.name;
+                    store->slots[i].track_name_from_host = 1;
+                }
         }
         if (store->use_daw_text)
         {

@@ -60,6 +60,7 @@ inline float finiteOr (float value, float fallback) noexcept
 constexpr TINT_RANGE RANGE_GROUP { 0, 7 };
 constexpr TINT_RANGE RANGE_POSITION_ID { 0, 127 };
 constexpr TINT_RANGE RANGE_VIEW_POSITION { 0, 15 };
+constexpr TINT_RANGE RANGE_VIEW_MODE { 0, 18 };
 constexpr TINT_RANGE RANGE_SYNC_INDEX { 0, 6 };
 constexpr TINT_RANGE RANGE_CHANNEL_MODE { 0, 5 };
 constexpr TINT_RANGE RANGE_LATENCY { 0, 16777215 };

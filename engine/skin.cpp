@@ -2,6 +2,7 @@
 // conversion, the range clamps of raw images and the migration of stored skins.
 #include "engine/skin.h"
 #include "engine/data_manager.h"
+#include "engine/default_files.h"
 #include "engine/log.h"
 #include "engine/numeric_helpers.h"
 #include "engine/sound_store.h"
@@ -243,6 +244,58 @@ TSKIN_IMAGE_KIND copySkinImage (const void* data, size_t size, TSKIN3& skin, TSK
         skin.importLegacy (legacy);
     }
     return kind;
+}
+
+//==============================================================================
+TSKIN_FILE_RESULT readSkinFile (DATA_MANAGER& record, const juce::File& file)
+{
+    TSKIN_FILE_RESULT result;
+    if (record.store == nullptr)
+        return result;
+
+    if (file == juce::File() || ! file.existsAsFile())
+    {
+        result.text = "could not read: " + file.getFullPathName();
+        return result;
+    }
+
+    // The size decides the layout; a file of any other size is never loaded into memory.
+    auto& store = *record.store;
+    const auto size = file.getSize();
+    if (skinImageKind ((size_t) size) != TSKIN_IMAGE_KIND::none)
+    {
+        juce::MemoryBlock data;
+        // The file may change between the size check and the read: judge what was read.
+        if (! file.loadFileAsData (data) || (juce::int64) data.getSize() != size)
+        {
+            result.text = "could not read: " + file.getFullPathName();
+            return result;
+        }
+        result.kind = copySkinImage (data.getData(), data.getSize(), store.skin_main, store.skin_legacy);
+        if (result.kind == TSKIN_IMAGE_KIND::legacy)
+            record.upgradeSkin (store.skin_legacy.version);
+    }
+
+    // A current-layout file of an older version is migrated here; every load clamps.
+    record.upgradeSkin (store.skin_main.version);
+    record.skin_loaded = 1;
+    result.read = true;
+
+    result.ok = result.kind != TSKIN_IMAGE_KIND::none;
+    if (! result.ok)
+        result.text = "not a skin file (" + juce::String (size) + " bytes): " + file.getFullPathName();
+    return result;
+}
+
+TSKIN_FILE_RESULT writeSkinFile (TSKIN3& skin, const juce::File& file)
+{
+    TSKIN_FILE_RESULT result;
+    skin.version = VERSION_NUMBER;
+    result.ok = writeWholeFile (file, &skin, sizeof (skin));
+    result.kind = TSKIN_IMAGE_KIND::current;
+    if (! result.ok)
+        result.text = "could not write to: " + file.getFullPathName() + " - check write permissions";
+    return result;
 }
 
 //==============================================================================

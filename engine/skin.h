@@ -197,6 +197,31 @@ TSKIN_IMAGE_KIND skinImageKind (size_t size) noexcept;
 // DATA_MANAGER::upgradeSkin where its rules ask for it. Host or message thread.
 TSKIN_IMAGE_KIND copySkinImage (const void* data, size_t size, TSKIN3& skin, TSKIN& legacy);
 
+// What a skin file load or save did, for the console: ok, and otherwise the line to show.
+struct TSKIN_FILE_RESULT
+{
+    bool ok = false;
+    bool read = false;   // a load learnt the file's size: the live skin went through the migration
+    TSKIN_IMAGE_KIND kind = TSKIN_IMAGE_KIND::none;
+    juce::String text;   // empty when ok
+};
+
+struct DATA_MANAGER;
+
+// Loads a skin file the user chose into the live skin. The size is checked before anything
+// is read: 2460 bytes go over skin_main through copySkinImage (clamped), 268 / 204 bytes
+// over skin_legacy and are imported, then migrated from the legacy version. For every file
+// whose size could be learnt, skin_main is then migrated from its own version (which also
+// clamps the text scale and stamps 1310) and record.skin_loaded is raised, so the editor's
+// next frame re-applies the fonts. A file of another size is not read (not ok, changes no
+// colour); a missing or unreadable one changes nothing. Message thread: the copy into the
+// live skin happens between two paints.
+TSKIN_FILE_RESULT readSkinFile (DATA_MANAGER& record, const juce::File& file);
+
+// Stamps VERSION_NUMBER into skin and writes its 2460 bytes whole or not at all
+// (writeWholeFile): a failed save leaves the previous file as it was. Message thread.
+TSKIN_FILE_RESULT writeSkinFile (TSKIN3& skin, const juce::File& file);
+
 // The skin editor's 54 swatches: 0..21 the named colours, then stroke and fill of the
 // 16 positions of the current group (" 0 | stroke", " 0 | fill", ...).
 constexpr int SKIN_SWATCH_COUNT = 54;

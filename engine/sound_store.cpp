@@ -44,6 +44,7 @@ TSLOT& TSLOT::operator= (const TSLOT& other)
     name = other.name;
     lane = other.lane;
     track_name = other.track_name;
+    track_name_from_host = other.track_name_from_host;
     track_colour = other.track_colour;
     return *this;
 }

@@ -11,6 +11,8 @@
 #include "engine/spectrogram.h"
 #include "widgets/kiv_look.h"
 
+#include <mutex>
+
 struct TSOUND_STORE
 {
     TSOUND_STORE();
@@ -167,6 +169,11 @@ struct TSOUND_STORE
     // it after withdrawing its record and before destroying it (docs/threads.md).
     THANDOVER record_access;
 
+    // Serialises the processors' constructors and destructors, which hosts may run on
+    // several host threads at once: the position claim, live_instances and
+    // max_instances_reached. Host threads only; never taken on an audio thread.
+    std::mutex instances_lock;
+
     // First-use initialisation; getSoundStore runs it once per process.
     void initialise();
 
@@ -207,3 +214,11 @@ float resetLightness (float x);
 
 // Records the position a sample count reached, in beats (transport sync). Audio thread.
 void samplesToBeats (DATA_MANAGER& record, uint32_t samples);
+
+// Restarting sweeps from the message thread: raises DATA_MANAGER::sweep_restart of every
+// in-use position id in first .. first + count - 1 that has a record; each instance's own
+// audio thread takes it at its next block (takeSweepRestart), so no thread writes another
+// instance's counters.
+void requestSweepRestart (TSOUND_STORE& store, int first, int count);
+// Audio thread, at the start of a block: a pending restart puts the counters at 0.
+void takeSweepRestart (DATA_MANAGER& record) noexcept;

@@ -5,6 +5,7 @@
 #include "engine/sound_store.h"
 #include "engine/data_manager.h"
 #include "engine/numeric_helpers.h"
+#include "engine/slot_operations.h"
 
 #include <cmath>
 #include <cstring>
@@ -185,13 +186,7 @@ bool TSLOT::isCopy (int id) const
 
 int DATA_MANAGER::findOriginalSlot (int id) const
 {
-    auto* record = store->slots[id].data.load();
-    if (record == nullptr)
-        return -1;
-    for (int i = 0; i < POSITION_COUNT; ++i)
-        if (store->slots[i].data.load() == record && record->instance_index == i)
-            return i;
-    return -1;
+    return findOriginalPosition (*store, id);
 }
 
 namespace
@@ -332,6 +327,22 @@ void samplesToBeats (DATA_MANAGER& record, uint32_t samples)
     record.sample_counter = samples;
     record.beat_position_raw = (double) samples / store->sample_rate / store->dur.seconds_per_beat;
     record.beat_position = record.beat_position_raw;
+}
+
+void requestSweepRestart (TSOUND_STORE& store, int first, int count)
+{
+    for (int id = std::max (0, first); id < std::min (POSITION_COUNT, first + count); ++id)
+        if (auto* record = store.slots[id].data.load(); record != nullptr && store.slots[id].in_use)
+            record->sweep_restart.raise();
+}
+
+void takeSweepRestart (DATA_MANAGER& record) noexcept
+{
+    if (! record.sweep_restart.take())
+        return;
+    record.sample_counter = 0;
+    record.beat_position_raw = 0.0;
+    record.beat_position = 0.0;
 }
 
 void TSOUND_STORE::setTempo (double bpm, bool force, bool roundToSamples)

@@ -38,6 +38,7 @@ struct TSLOT
     juce::String name;
     juce::Rectangle<int> lane;
     juce::String track_name;
+    uint8_t track_name_from_host = 0;   // track_name came from the host, not from the claim
     int32_t track_colour = 0;
 
     TSLOT (const TSLOT& other);
@@ -187,11 +188,23 @@ struct TFONTS
     void setScale (float newScale);  // message thread
 };
 
+struct TSAVE_RESULT;
+
+// The last capture of an editor and where the next save starts; shared by every editor of
+// the process. Message thread. The saving operations live in editor/snapshot.cpp.
 struct TSNAPSHOT
 {
     juce::Image image;
     uint8_t pending = 0;
     juce::File folder;
+
+    // The chooser's first proposal: folder / "Trelvik yy-mm-dd HHh MMm SSs.png".
+    juce::File startFile (juce::Time now) const;
+    // Writes image to file (format by extension) without ever losing an existing file;
+    // folder := the file's folder. The result is what the message box says.
+    TSAVE_RESULT saveTo (const juce::File& file);
+    // Asks for a file, writes, reports in an asynchronous box owned by the editor.
+    void save (juce::Component* editor);
 };
 
 struct TICONS

@@ -32,8 +32,10 @@ struct TTEST_HOME
 inline TTEST_HOME redirectHome (bool withTrelvikFolder = true, bool withLog = true)
 {
     TTEST_HOME h;
+    // The process id in the name: tests run in parallel processes, and two of them must
+    // never pick the same free name between one's look and its creation.
     h.home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("trelvik_home_", "", false);
+                 .getNonexistentChildFile ("trelvik_home_" + juce::String (::getpid()) + "_", "", false);
     h.home.createDirectory();
 
     // Removed when the test process ends (after the store, which was made later, is gone);

@@ -339,4 +339,128 @@ TEST (VuMeterPeakReset, TakenByTheBlockThatRecordsThePosition)
     EXPECT_EQ (peak.index, 0);
     EXPECT_EQ (truePeak.peak, 0.0);
     EXPECT_EQ (truePeak.index, 0);
+
+TEST (CaptureLargeBlocks, LoudnessMeasuresTheWholeHostBuffer)
+{
+    // A 1 kHz sine at 0.5 on both channels, one second long, in blocks of 512 and of 8192:
+    // the position's meter reads the same (about -6.01 LUFS) whatever the host's block.
+    auto momentaryAfterOneSecond = [] (int blockSize)
+    {
+        CaptureRig rig;
+        rig.s.dsp.show_lufs = 1;
+        juce::AudioBuffer<float> in (2, blockSize);
+        double phase = 0.0;
+        for (int done = 0; done < (int) RATE; done += blockSize)
+        {
+            for (int i = 0; i < blockSize; ++i, phase += 1000.0 / RATE)
+                for (int c = 0; c < 2; ++c)
+                    in.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * phase));
+            rig.run ({ &in });
+        }
+        EXPECT_EQ (rig.processors[0]->record.block_size, BLOCK) << "only 512 samples are recorded";
+        return rig.s.dsp.loudness[0].getMomentary();
+    };
+
+    const float small = momentaryAfterOneSecond (BLOCK);
+    const float large = momentaryAfterOneSecond (8192);
+    EXPECT_NEAR (small, -6.01f, 0.1f);
+    EXPECT_NEAR (large, small, 0.05f);
+}
+
+namespace
+{
+    // Alpha of the most opaque pixel of column c of an image set's spectrogram.
+    int columnAlpha (const TSPECTRO_PIXELS& px, int c)
+    {
+        int top = 0;
+        for (int y = 0; y < px.height; ++y)
+            top = std::max (top, (int) (px.image[(size_t) y * (size_t) px.stride + (size_t) c] >> 24));
+        return top;
+    }
+
+    // A position and its sum with curves and spectrogram columns wanted, in the layers view.
+    void showSpectrogram (CaptureRig& rig)
+    {
+        rig.s.fft.show_fft = 1;
+        rig.s.fft.spectro.show = 1;
+        rig.s.view.setMode (1);
+        for (auto* analyser : { &rig.s.fft.analysers[0], &rig.s.fft.sum_analyser })
+        {
+            analyser->draw_flags[0] = 1;
+            analyser->draw_flags[1] = 1;
+        }
+    }
+}
+
+TEST (SpectroColumns, ColumnKHoldsTheFrameTakenAtIndexKTimesTheFrameLength)
+{
+    // Silence, then a tone from half-way between the frames at 4 and 5 frame lengths: the
+    // first frame that hears it runs at index 5 x frame_length and belongs in column 5,
+    // for the position and, through the merge, for the layers' image.
+    for (bool secure : { false, true })
+    {
+        CaptureRig rig;
+        rig.s.secure_summing = secure ? 1 : 0;
+        showSpectrogram (rig);
+        // Silence through the whole analysis ring first (the store outlives the rig).
+        auto silence = ramp (BLOCK, 0.0f);
+        silence.clear();
+        for (int done = 0; done < fft_size; done += BLOCK)
+            rig.run ({ &silence });
+        rig.s.resizeSpectrograms (-1);
+
+        const int frame = rig.s.fft.frame_length;
+        const int toneStart = 4 * frame + frame / 2;
+        const int length = 8 * frame;
+        ASSERT_LT (length, (int) rig.s.dur.sweep_samples);
+        rig.head.time_in_samples = 0;
+        for (int done = 0; done < length; done += BLOCK)
+        {
+            juce::AudioBuffer<float> in (2, BLOCK);
+            for (int i = 0; i < BLOCK; ++i)
+            {
+                const int n = done + i;
+                const float v = n < toneStart ? 0.0f : 0.5f * (float) std::sin (0.3 * n);
+                in.setSample (0, i, v);
+                in.setSample (1, i, v);
+            }
+            rig.run ({ &in });
+        }
+
+        const auto& position = rig.s.fft.analysers[0].pixels;
+        const auto& merged = rig.s.fft.spectro.pixels;
+        ASSERT_GT (position.width, 6);
+        ASSERT_EQ (merged.width, position.width);
+        EXPECT_EQ (columnAlpha (position, 4), 0) << "secure " << secure;
+        EXPECT_GT (columnAlpha (position, 5), 0) << "secure " << secure;
+        // One position: each merged column is that position's column at the same index.
+        for (int c : { 4, 5 })
+            for (int y = 0; y < merged.height; ++y)
+                ASSERT_EQ (merged.image[(size_t) y * (size_t) merged.stride + (size_t) c],
+                           0xff000000u | (position.image[(size_t) y * (size_t) position.stride + (size_t) c] & 0xffffffu))
+                    << "column " << c << " row " << y << " secure " << secure;
+    }
+}
+
+TEST (SpectroColumns, EnvelopeColumnAndZeroCrossingsRunWhileTheAnalysersAreRebuilt)
+{
+    CaptureRig rig;
+    rig.s.fft.show_fft = 1;
+    rig.s.free_hz_mode = 1;
+    rig.s.auto_hz.mode = 1;   // "FFT": the zero-crossing counter runs
+    rig.s.keep_monitoring = 1;
+    auto in = ramp (BLOCK, 0.2f);
+    const auto& analyser = rig.s.fft.analysers[0];
+    const auto& envelope = rig.s.dsp.envelopes[0];
+    const auto& zeroCross = rig.s.dsp.zero_cross[0];
+    const int ringBefore = analyser.ring_write;
+    {
+        THANDOVER_REBUILD rebuild (fft_handover);
+        rig.run ({ &in });
+    }
+    EXPECT_EQ (analyser.ring_write, ringBefore) << "the analysers' ring waits for the rebuild";
+    EXPECT_GT (envelope.value, 0.0f);
+    EXPECT_EQ (analyser.column, analyser.trace_index / rig.s.fft.frame_length);
+    EXPECT_GT (analyser.trace_index, 0);
+    EXPECT_GT (zeroCross.count, 0);
 }

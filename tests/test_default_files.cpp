@@ -451,3 +451,34 @@ TEST (DefaultFiles, PresetOf664BytesCoversOnlyTheStartOfTheBlock)
     EXPECT_FLOAT_EQ (store->meters_split, 0.6f);
     EXPECT_FLOAT_EQ (instance->record.preset.meters_split, 0.6f);
 }
+
+TEST (ShortDefaultPreset, SecondInstanceKeepsTheSkinNamesAndSetsBeyondThe664Bytes)
+{
+    redirectHome();
+    auto* store = getSoundStore();
+    auto first = makeProcessor();
+    store->channel_mode = 0;
+    store->groups.group_names.set (2, "keys");
+    store->sets.names.set (5, "mix");
+    store->sets.masks[5] = 0x0008000A;
+    ASSERT_TRUE (storeDefaultPreset (first->record).ok);
+
+    // The first 664 bytes of a current block (version 1310): channel mode in, skin,
+    // names and set masks out.
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (getDefaultPresetFile().loadFileAsData (whole));
+    ASSERT_TRUE (getDefaultPresetFile().replaceWithData (whole.getData(), 664));
+    store->channel_mode = 2;
+    const TSKIN3 skinBefore = store->skin_main;
+
+    auto second = makeProcessor();
+    EXPECT_EQ (store->channel_mode, 0);
+    EXPECT_TRUE (sameBytes (&store->skin_main.colours, &skinBefore.colours, sizeof (skinBefore.colours)));
+    EXPECT_TRUE (sameBytes (&store->skin_main.stroke, &skinBefore.stroke, sizeof (skinBefore.stroke)));
+    EXPECT_NE (store->skin_main.getColor (COLOUR_BACKGROUND) >> 24, 0u) << "an opaque background";
+    EXPECT_EQ (store->groups.group_names[0], "A");
+    EXPECT_EQ (store->groups.group_names[2], "keys");
+    EXPECT_EQ (store->sets.names[5], "mix");
+    EXPECT_EQ (store->sets.masks[5], 0x0008000A);
+    EXPECT_EQ (store->sets.masks[0], 0x0008000F);
+}

@@ -3,6 +3,7 @@
 // hand-over, the deferred OpenGL switch, the preset-conflict box and the pointer.
 #include "tests/editor_fixture.h"
 #include "platform/display.h"
+#include "views/kiv_kh.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,27 @@ TEST (Editor, InstanceWithoutPositionNeverClaimsMainOrClearsAnotherPosition)
 
     {
         TrelvikAudioProcessorEditor live (owner);
+        // Built is not shown: recording waits for the frame update of a showing editor.
+        EXPECT_EQ (store->slots[ownerIndex].editor_shown, 0);
+        EXPECT_EQ (store->editor_tracker.any_editor_open.load(), 0);
+        live.updateFrame();
+        EXPECT_EQ (store->editor_tracker.any_editor_open.load(), 0);
+        if (haveDisplay())
+        {
+            live.addToDesktop (0);
+            live.setVisible (true);
+            live.updateFrame();   // the first showing frame sizes the editor from its block
+            live.updateFrame();
+            live.removeFromDesktop();
+        }
+        else
+        {
+            store->slots[ownerIndex].editor_shown = 1;   // what that frame update writes
+            store->editor_tracker.any_editor_open = 1;
+        }
+        EXPECT_EQ (store->slots[ownerIndex].editor_shown, 1);
+        EXPECT_EQ (store->editor_tracker.any_editor_open.load(), 1);
+
         store->main_instance = ownerIndex;
         {
             TrelvikAudioProcessorEditor other (positionless);
@@ -470,4 +492,77 @@ TEST (Editor, MonitorRateIsMeasuredOnceAndStaysWithinItsRange)
         EXPECT_LE (*hz, 500);
     }
     editor.removeFromDesktop();
+}
+
+TEST (ScrollRepaint, RepaintScopeAndTheEndOfASplitDragDrawTheWholeWaveformAtOnce)
+{
+    // Scroll mode: the frame tick repaints the whole layer every frame without clearing the
+    // ring; a full repaint clears it and must render all of it again, not just the head's band.
+    redirectHome();
+    TFAKE_PLAY_HEAD head;
+    head.time_in_samples = 0;
+    head.ppq = 0.0;
+    TrelvikAudioProcessor processor;
+    processor.setPlayHead (&head);
+    processor.prepareToPlay (44100.0, 512);
+    auto* store = processor.store;
+    TrelvikAudioProcessorEditor editor (processor);
+    store->slots[processor.record.instance_index].editor_shown = 1;
+    store->editor_tracker.countOpen();
+    store->view.setMode (0);
+    store->scroll = 1;
+
+    // A whole sweep of a sine at half scale.
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (2, 512);
+    for (int n = 0; n < (int) store->dur.sweep_samples + 512; n += 512)
+    {
+        for (int i = 0; i < 512; ++i)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, i, 0.5f * (float) std::sin (0.01 * (n + i)));
+        processor.processBlock (block, midi);
+        head.advance (512, 44100.0);
+    }
+    // The editor's first sizing counts as a resize: it ends 250 ms after the last stamp.
+    juce::Thread::sleep (300);
+    editor.updateFrame();
+    editor.invalidateViews();
+    ASSERT_EQ (editor.cache->resizing, 0);
+    ASSERT_EQ (editor.cache->scroll, 1);
+
+    // Pixels of the waveform layer still black from the cleared image.
+    // What the cached image puts on screen (the layer's own snapshot would bypass it).
+    auto& waves = editor.scope.wave_layer;
+    const auto blackShare = [&waves, &editor]
+    {
+        juce::Image image (juce::Image::ARGB, waves.getWidth(), waves.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            editor.cache->paint (g);
+        }
+        const int black = countPixels (image, image.getBounds(), juce::Colours::black, 0);
+        return (double) black / (double) (image.getWidth() * image.getHeight());
+    };
+    ASSERT_NE (store->skin_main.getColour (COLOUR_BACKGROUND).getARGB() & 0xFFFFFFu, 0u);
+
+    // Each check follows a paint that took whatever the frame had asked for.
+    blackShare();
+    editor.repaintScope (false);
+    EXPECT_LT (blackShare(), 0.01) << "after repaintScope";
+
+    store->fft.show_fft = 1;
+    editor.layoutLayers();
+    ASSERT_EQ (store->split_present, 1);
+    blackShare();
+    editor.mouseDown (pointerEvent (editor, { 300, waves.getBottom() + 2 }));
+    ASSERT_EQ (editor.split_drag_active, 1);
+    editor.mouseDrag (pointerEvent (editor, { 300, waves.getBottom() - 20 }));
+    editor.mouseUp (pointerEvent (editor, { 300, waves.getBottom() - 20 }));
+    ASSERT_EQ (store->split_dragging, 0);
+    EXPECT_LT (blackShare(), 0.01) << "after a split drag";
+
+    // The overlay keeps the repaint region's bounds: a full repaint marks its whole area.
+    EXPECT_EQ (processor.record.dirty_region.bounds, editor.scope.overlay.getLocalBounds());
+    editor.repaintScope (false);
+    EXPECT_EQ (processor.record.dirty_region.dirty.getBounds(), editor.scope.overlay.getLocalBounds());
 }

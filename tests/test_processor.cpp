@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace
@@ -84,6 +85,57 @@ TEST (ProcessorPositions, DestroyingEveryInstanceFreesEveryPosition)
     {
         EXPECT_EQ (store->slots[id].in_use, 0) << "position " << id;
         EXPECT_EQ (store->slots[id].data.load(), nullptr) << "position " << id;
+    }
+}
+
+TEST (ClaimThreads, ProcessorsBuiltAndDestroyedOnSeveralThreadsClaimDistinctPositions)
+{
+    const auto home = redirectHome (false, false);
+    auto* store = getSoundStore();
+    constexpr int threadCount = 6;
+    constexpr int perThread = 25;   // 150 in all: 128 positions, then 22 without one
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<PROCESSORS> built ((size_t) threadCount);
+        {
+            std::vector<std::thread> threads;
+            for (int t = 0; t < threadCount; ++t)
+                threads.emplace_back ([&built, t] { built[(size_t) t] = makeProcessors (perThread); });
+            for (auto& thread : threads)
+                thread.join();
+        }
+
+        EXPECT_EQ (store->live_instances, threadCount * perThread);
+        EXPECT_EQ (store->max_instances_reached.load(), 1);
+        std::vector<int> owners (POSITION_COUNT, 0);
+        int withoutPosition = 0;
+        for (auto& list : built)
+            for (auto& p : list)
+            {
+                if (p->claimed_position < 0)
+                {
+                    ++withoutPosition;
+                    continue;
+                }
+                owners[(size_t) p->claimed_position] += 1;
+                EXPECT_EQ (store->slots[p->claimed_position].data.load(), &p->record);
+            }
+        EXPECT_EQ (withoutPosition, threadCount * perThread - POSITION_COUNT);
+        for (int id = 0; id < POSITION_COUNT; ++id)
+            ASSERT_EQ (owners[(size_t) id], 1) << "position " << id << ", round " << round;
+
+        {
+            std::vector<std::thread> threads;
+            for (auto& list : built)
+                threads.emplace_back ([&list] { list.clear(); });
+            for (auto& thread : threads)
+                thread.join();
+        }
+        EXPECT_EQ (store->live_instances, 0);
+        EXPECT_EQ (store->max_instances_reached.load(), 0);
+        for (int id = 0; id < POSITION_COUNT; ++id)
+            ASSERT_EQ (store->slots[id].in_use, 0) << "position " << id << ", round " << round;
     }
 }
 
@@ -173,6 +225,32 @@ TEST (ProcessorPrepare, AnOversizedBlockKeepsTheRateAndRaisesTheWarning)
     EXPECT_EQ (store->sample_rate, 96000.0);
     EXPECT_EQ (processor->record.block_too_large, 0);
     EXPECT_EQ (processor->record.block_size, 4096);
+}
+
+TEST (CaptureLargeBlocks, PrepareWithoutABlockSizeKeepsTheHostBlockAndTheWarning)
+{
+    const auto home = redirectHome (false, false);
+    auto processor = makePreparedProcessor (44100.0, 256);
+    auto* store = getSoundStore();
+
+    // Another instance's host reported 2048; a prepare without a block size changes nothing.
+    store->host_block_size = 2048;
+    processor->prepareToPlay (48000.0, 0);
+    EXPECT_EQ (store->host_block_size, 2048);
+    EXPECT_EQ (processor->record.block_size, 256);
+    EXPECT_EQ (store->sample_rate, 48000.0);
+
+    // A pending oversize warning stays, and so does the rate it held back.
+    processor->prepareToPlay (48000.0, 8192);
+    ASSERT_EQ (processor->record.block_too_large, 1);
+    for (int block : { 0, -1 })
+    {
+        processor->prepareToPlay (96000.0, block);
+        EXPECT_EQ (store->host_block_size, 8192) << block;
+        EXPECT_EQ (processor->record.block_too_large, 1) << block;
+        EXPECT_EQ (processor->record.oversized_block_size, 8192) << block;
+        EXPECT_EQ (store->sample_rate, 48000.0) << block;
+    }
 }
 
 TEST (ProcessorState, SavingReplacesWhateverTheHostBlockHeld)

@@ -158,15 +158,19 @@ TEST (StateLayout, HostRestoreOf664BytesKeepsTheRestOfAHeldBlock)
     TSTATE_FIXTURE f;
     auto& a = f.add();
 
-    // Nothing held yet: the tail is zero after the restore.
+    // Nothing held yet: the tail is the live settings, packed before the 664 bytes land.
     TPRESET old;
     old.version = 1200;
     old.view.instance_index = (uint8_t) a.record.instance_index;
     const auto oldImage = imageOf (old);
+    auto& store = *a.record.store;
+    store.meters_split = 0.7f;
+    const TSKIN3 liveSkin = store.skin_main;
     hostRestore (a, TBYTES (oldImage.begin(), oldImage.begin() + 664));
     auto image = imageOf (a.record.preset);
-    for (size_t i = 664; i < 13152; ++i)
-        ASSERT_EQ (image[i], 0) << "byte " << i;
+    EXPECT_FLOAT_EQ (a.record.preset.meters_split, 0.7f);
+    EXPECT_EQ (std::memcmp (&a.record.preset.skin, &liveSkin, sizeof (TSKIN3)), 0);
+    EXPECT_TRUE (std::equal (oldImage.begin(), oldImage.begin() + 664, image.begin()));
 
     // Once a block was packed, a 664-byte restore keeps bytes 664.. as packed.
     const auto packed = hostSave (a);

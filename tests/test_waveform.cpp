@@ -20,6 +20,18 @@ namespace
         return rows;
     }
 
+    // Sound 0's mid channel alternating 0.8 / 0 at 0.5 samples per pixel, the linear
+    // kernel, the sound view, 1000 x 400; `set` adjusts the rest before the paint.
+    void renderAlternatingAtHalfASamplePerPixel (TWAVE_RIG& rig, const std::function<void()>& set)
+    {
+        rig.write (1, 2, 2000, [] (int i) { return i % 2 == 0 ? 0.8f : 0.0f; });
+        rig.place (1000, 400, 500.0);
+        rig.s.view.setMode (3);
+        rig.s.interpolation = 1;
+        set();
+        rig.render();
+    }
+
     // y of a value in a lane, as the layer maps it.
     float yOf (float v, float scale, int top, int bottom)
     {
@@ -159,12 +171,7 @@ TEST (Waveform, CurveBlendsKernelAndNeighbourAtHalfASamplePerPixel)
     // alternates 0.8 / 0: between two samples the kernel gives 0.4, the larger neighbour
     // 0.8, so v = 0.4 x 0.4 + 0.6 x 0.8 = 0.64; on a sample of 0.8 v = 0.8, on one of 0, 0.48.
     TWAVE_RIG rig (1);
-    rig.write (1, 2, 2000, [] (int i) { return i % 2 == 0 ? 0.8f : 0.0f; });
-    rig.place (1000, 400, 500.0);
-    rig.s.view.setMode (3);
-    rig.s.interpolation = 1;
-    rig.s.interpolate_only_zoomed = 1;
-    rig.render();
+    renderAlternatingAtHalfASamplePerPixel (rig, [&rig] { rig.s.interpolate_only_zoomed = 1; });
 
     const auto& points = rig.layer.outlinePoints();
     ASSERT_GT (points.size(), 1000);
@@ -352,4 +359,103 @@ TEST (Waveform, GridAndExtraDbLines)
     EXPECT_NEAR (rig.layer.db_lines[1].y_top, 200.0f - 200.0f * 0.501f, 0.2f);
     EXPECT_NEAR (rig.layer.db_lines[1].y_bottom, 200.0f + 200.0f * 0.501f, 0.2f);
     EXPECT_EQ (rig.layer.db_lines[4].label, "-18");
+}
+
+TEST (ScrollRepaint, SumPairInTheLayersViewTakesTheSecondColourOffset)
+{
+    // Left +0.5 and right -0.5 over the whole height ("dual stacked"): the sum's right channel
+    // is drawn in the colours the second-colour offset gives, in the layers view as in the sum
+    // view, not darkened to 5/7 like a layer's.
+    struct Case { const char* name; int mode; uint8_t with_layers; uint8_t as_sum; };
+    const Case cases[] = {
+        { "sum view",       0, 0, 0 },
+        { "sum+layers",     1, 1, 0 },
+        { "layers as sum",  1, 0, 1 },
+    };
+    juce::Image reference;
+    for (const auto& c : cases)
+    {
+        TWAVE_RIG rig (1);
+        rig.s.slots[0].enabled = 0;   // no layer over the sum
+        rig.write (0, 0, 2000, [] (int) { return 0.5f; });
+        rig.write (0, 1, 2000, [] (int) { return -0.5f; });
+        rig.place (1000, 400, 1000.0);
+        rig.s.view.setMode (c.mode);
+        rig.s.view.sum_with_layers = c.with_layers;
+        rig.s.layers_as_sum = c.as_sum;
+        rig.s.fft.show_fft = c.as_sum;
+        rig.s.channel_mode = 4;
+        rig.s.dual_stacked = 1;
+        rig.s.paint_mode.fill = 0;
+        rig.s.wave_grid = 0;
+        const auto image = rig.render();
+        const auto background = rig.s.skin_main.getColour (COLOUR_BACKGROUND);
+        const auto secondRow = [&] (const juce::Image& im)
+        {
+            for (int y = 290; y <= 310; ++y)
+                if (! sameColour (im.getPixelAt (500, y), background, 4))
+                    return im.getPixelAt (500, y);
+            return background;
+        };
+        const auto second = secondRow (image);
+        ASSERT_FALSE (sameColour (second, background, 4)) << c.name;
+        if (! reference.isValid())
+        {
+            reference = image;
+            continue;
+        }
+        for (int y = 290; y <= 310; ++y)
+            for (int x = 100; x < 900; x += 50)
+                ASSERT_EQ (image.getPixelAt (x, y), reference.getPixelAt (x, y)) << c.name << " at " << x << ", " << y;
+    }
+}
+
+TEST (ScrollRepaint, PlainDrawingTakesTheSampleAtTheTruncatedIndex)
+{
+    // Antialiasing off, linear kernel, 0.5 samples per pixel, a trace alternating 0.8 / 0:
+    // every column shows the sample its position truncates to, never the kernel's 0.4.
+    TWAVE_RIG rig (1);
+    renderAlternatingAtHalfASamplePerPixel (rig, [&rig] { rig.s.antialiasing = 0; });
+
+    const auto& points = rig.layer.outlinePoints();
+    ASSERT_GT (points.size(), 1000);
+    for (int i = 1; i < 200; ++i)   // points[i] is column i - 1
+    {
+        const int x = (int) points[i].x;
+        const float expected = rig.s.traces[1][2][x / 2];
+        EXPECT_NEAR (points[i].y, yOf (expected, 1.0f, 0, 400), 0.01f) << "column " << x;
+    }
+}
+
+TEST (ScrollRepaint, DbLineLabelsKeepTheirSizeWhateverTheUiScale)
+{
+    // The grid is drawn before the font grows with the UI scale: the extra dB lines and
+    // their labels look the same at scale 1 and 2 (the sum view has no other text).
+    auto renderAt = [] (float uiScale)
+    {
+        TWAVE_RIG rig (1);
+        rig.place (600, 400, 1000.0);
+        rig.s.view.setMode (0);
+        rig.s.paint_mode.stroke = 0;
+        rig.s.paint_mode.fill = 0;
+        rig.s.wave_grid = 0;
+        rig.s.show_extra_db_lines = 1;
+        rig.record->ui_scale = uiScale;
+        return rig.render();
+    };
+    const auto one = renderAt (1.0f);
+    const auto two = renderAt (2.0f);
+    int differing = 0, labelRows = 0;
+    for (int y = 0; y < 400; ++y)
+    {
+        for (int x = 0; x < 600; ++x)
+            differing += one.getPixelAt (x, y) != two.getPixelAt (x, y) ? 1 : 0;
+        // The labels sit right-aligned in boxes 60 wide ending 5 pixels before the edge.
+        bool text = false;
+        for (int x = 535; x < 595; ++x)
+            text = text || ! sameColour (one.getPixelAt (x, y), one.getPixelAt (10, y), 8);
+        labelRows += text ? 1 : 0;
+    }
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (labelRows, 30) << "the labels are drawn";
 }

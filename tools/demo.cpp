@@ -1,11 +1,14 @@
 // `make demo`: the picture of the editor drawing a live 100 Hz sine, for a person to look at.
 // Usage: trelvik_demo <Trelvik_Pro.vst3 bundle> <out.png>  (needs an X display: xvfb-run).
 #include "tools/host_screenshot.h"
+#include "tools/demo_toolbar.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 bool demoMeters (const juce::File& bundle, const juce::File& out);   // tools/demo_meters.cpp
+void demoSkinEditor (const juce::String& mainPicture);   // demo_skin_editor.cpp
+bool demoAbout (const juce::File& picture, juce::String& error);   // demo_about.cpp
 
 int main (int argc, char** argv)
 {
@@ -34,6 +37,7 @@ int main (int argc, char** argv)
     plugin.reset();
     if (! demoMeters (juce::File (juce::String (argv[1])), juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])).getSiblingFile ("demo-meters.png")))
         return 1;
+    demoSkinEditor (argv[2]);
     home.deleteRecursively();
 
     const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])));
@@ -43,5 +47,11 @@ int main (int argc, char** argv)
         return 1;
     }
     std::printf ("wrote %s (%d x %d)\n", out.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+
+    const auto toolbarPicture = out.getSiblingFile ("demo-toolbar.png");
+    if (writeToolbarDemo (juce::File (juce::String (argv[1])), toolbarPicture))
+        std::printf ("wrote %s\n", toolbarPicture.getFullPathName().toRawUTF8());
+    if (! demoAbout (out.getSiblingFile ("demo-about.png"), error))
+        std::fprintf (stderr, "%s\n", error.toRawUTF8());
     return 0;
 }

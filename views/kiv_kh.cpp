@@ -101,6 +101,19 @@ bool KIV_KH::invalidate (const juce::Rectangle<int>& r)
     return true;
 }
 
+void KIV_KH::invalidateFull()
+{
+    if (resizing != 0 || ! image.isValid())
+        return;
+    // invalidateAll leaves the ring alone in scroll mode (the frame tick repaints the whole
+    // layer every frame there); a full invalidation has to render it all again.
+    if (scroll == 0)
+        area = image.getBounds();
+    render_area = image.getBounds();
+    render_all = 1;
+    clearImage();
+}
+
 void KIV_KH::clearImage()
 {
     if (image.isValid())

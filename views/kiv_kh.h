@@ -29,6 +29,10 @@ public:
     bool invalidate (const juce::Rectangle<int>& r) override;
     void releaseResources() override {}
 
+    // A full invalidation (the editor's full-repaint paths): the whole image is cleared and
+    // the layer renders all of it at the next paint, in scroll mode too, where the ring keeps
+    // its offset so the newest column stays on the right edge.
+    void invalidateFull();
     void clearImage();
     void resizeImage();
     void paintResizePreview (juce::Graphics& g);

@@ -32,6 +32,7 @@ public:
     void repaintReadout() {}
     void toggleFullScreen() {}
     void updatePlayPosition();   // once per frame: the write head and its band (overlay_play_position.cpp)
+    void resized() override;     // the repaint region's bounds (overlay_play_position.cpp)
     void updatePeakCross() {}
     void updateMouseLevel (bool /*fromFrameTick*/) {}
     bool spectroReadoutShown() const { return false; }

@@ -140,10 +140,12 @@ void LAYER_WAVES::paintWaves (juce::Graphics& g)
                                           : skin.getColor (COLOUR_ZERO_DB_LINES);
     const float uiScale = record != nullptr ? record->ui_scale : 1.0f;
     const float F = skin.text_scale * uiScale;
-    g.setFont (store->fonts.font_12.withHeight (12.0f * F));
 
     // 2. Background, dB lines and time grid, clipped to the paint area (the clip stays).
+    //    The dB-line labels take the font paint set (font_height, without the UI scale);
+    //    the names drawn after the grid take the scaled one.
     drawGrid (g);
+    g.setFont (store->fonts.font_12.withHeight (12.0f * F));
 
     // Nothing to map without a sweep or a zoom range.
     if (! (sweep_samples > 0.0) || ! (zoom_span > 0.0) || ! std::isfinite (sweep_samples) || ! std::isfinite (zoom_span))
@@ -172,7 +174,7 @@ void LAYER_WAVES::paintWaves (juce::Graphics& g)
         const uint32_t fillArgb = sound ? skin.fill[id] : skin.getColor (COLOUR_SUM_FILL);
         position = sound ? selected : -1;
         drawSource (g, sound ? 1 + selected : 0, sound ? selected : SUM_SLOT, strokeArgb, fillArgb,
-                    0, layer_height, view.scale, false);
+                    0, layer_height, view.scale, false, true);
 
         if (sound)
         {
@@ -197,7 +199,7 @@ void LAYER_WAVES::paintWaves (juce::Graphics& g)
             if (store->slots[id].enabled == 0)
                 continue;
             position = p;
-            drawSource (g, 1 + p, p, skin.stroke[id], skin.fill[id], 0, layer_height, view.scale, false);
+            drawSource (g, 1 + p, p, skin.stroke[id], skin.fill[id], 0, layer_height, view.scale, false, false);
         }
         batch = nullptr;
         pixels.flush();
@@ -224,7 +226,7 @@ void LAYER_WAVES::paintWaves (juce::Graphics& g)
             slot.lane = { full_bounds.getX(), top, full_bounds.getWidth(), L };
             drawName (g, { layer_width - 100, juce::jmax (top, (int) (F * 10.0f)), 100, 20 }, slot.name, skin.stroke[id]);
             position = p;
-            drawSource (g, 1 + p, p, skin.stroke[id], skin.fill[id], top, top + L, view.scale, true);
+            drawSource (g, 1 + p, p, skin.stroke[id], skin.fill[id], top, top + L, view.scale, true, false);
             top += L;
         }
 
@@ -234,13 +236,13 @@ void LAYER_WAVES::paintWaves (juce::Graphics& g)
             const uint32_t sumStroke = skin.getColor (COLOUR_SUM_STROKE);
             drawName (g, { layer_width - 100, juce::jmax (0, (int) (F * 10.0f)), 100, 20 }, "sum", sumStroke);
             position = -1;
-            drawSource (g, 0, SUM_SLOT, sumStroke, skin.getColor (COLOUR_SUM_FILL), 0, L, view.scale, true);
+            drawSource (g, 0, SUM_SLOT, sumStroke, skin.getColor (COLOUR_SUM_FILL), 0, L, view.scale, true, false);
         }
     }
 }
 
 void LAYER_WAVES::drawSource (juce::Graphics& g, int block, int slot, uint32_t strokeArgb, uint32_t fillArgb,
-                              int top, int bottom, float viewScale, bool stacked)
+                              int top, int bottom, float viewScale, bool stacked, bool mainTrace)
 {
     const int mode = juce::jlimit (0, 5, (int) store->channel_mode);
     scale = viewScale;
@@ -269,10 +271,9 @@ void LAYER_WAVES::drawSource (juce::Graphics& g, int block, int slot, uint32_t s
 
     // Both channels over the whole lane, the second in its own colours.
     drawChannel (g, block, first, slot, top, bottom);
-    const bool main = ! stacked && store->view.is_layers == 0;
     const uint32_t offset = store->skin_main.second_colour_offset;
-    stroke_colour = main ? blendColours (offset, strokeArgb) : darkenedSecond (strokeArgb);
-    fill_colour = main ? blendColours (offset, fillArgb) : darkenedSecond (fillArgb);
+    stroke_colour = mainTrace ? blendColours (offset, strokeArgb) : darkenedSecond (strokeArgb);
+    fill_colour = mainTrace ? blendColours (offset, fillArgb) : darkenedSecond (fillArgb);
     drawChannel (g, block, first + 1, slot, top, bottom);
 }
 

@@ -103,9 +103,11 @@ public:
     const juce::Array<juce::Point<float>>& outlinePoints() const noexcept { return points; }
 
 private:
-    // One trace of the view (its channel or its pair) with the given colours.
+    // One trace of the view (its channel or its pair) with the given colours. The main
+    // trace (the sum or the sound over the whole view) gives a stacked pair's second
+    // channel the colours of the second-colour offset; layers and lanes darken it to 5/7.
     void drawSource (juce::Graphics& g, int block, int slot, uint32_t strokeArgb, uint32_t fillArgb,
-                     int top, int bottom, float viewScale, bool stacked);
+                     int top, int bottom, float viewScale, bool stacked, bool mainTrace);
     void drawChannel (juce::Graphics& g, int block, int channel, int slot, int top, int bottom);
     void drawName (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, uint32_t argb);
     void drawExtraDbLines (juce::Graphics& g);

@@ -61,3 +61,15 @@ void LAYER_OVERLAY::updatePlayPosition()
                     peak->decaying = 1;
     }
 }
+
+void LAYER_OVERLAY::resized()
+{
+    // The overlay covers the waveform and the spectrum layer: its bounds are what a full
+    // repaint marks dirty (TDIRTY_REGION::setFull), and everything is to be drawn anew.
+    if (record == nullptr)
+        return;
+    auto& region = record->dirty_region;
+    region.bounds = getLocalBounds();
+    region.band = region.bounds;
+    region.setFull();
+}

@@ -269,3 +269,8 @@ void SCOPE::repaintLayers()
     overlay.repaint();
     repaint();
 }
+
+void SCOPE::showSkinEditor()
+{
+    colour_selector.setVisible (true);
+}

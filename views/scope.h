@@ -45,6 +45,9 @@ public:
     void applySideWidth();
     void toggleSideView();
     void repaintLayers();
+    // Shows the skin editor panel (the paint menu's "Edit Skin"); opening it takes the
+    // skin's backup for "cancel" and preselects the colour of the current view.
+    void showSkinEditor();
 
     TOOLBAR* toolbar = nullptr;
     juce::Rectangle<int> saved_bounds;

@@ -149,7 +149,8 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
 
         if (mode == plain)
         {
-            const float v = kernelAt (p);
+            // Antialiasing off: the sample at the column's position, truncated to its index.
+            const float v = sampleAt (traceIndex (p));
             points.add ({ fx, yOf (v) });
             if (useGradient)
             {

@@ -1,0 +1,187 @@
+// The update check: reading the service's reply, comparing builds, the message and the
+// two dialogs. Message thread. The request itself is in update_transport.cpp.
+#include "editor/about/update_check.h"
+
+#include "engine/log.h"
+#include "engine/store_records.h"
+
+namespace
+{
+const juce::String crlf ("\r\n");
+
+// The digits a text starts with (after blanks), without leading zeros; "" for none or zero.
+juce::String leadingNumber (const juce::String& text)
+{
+    auto t = text.trimStart();
+    int n = 0;
+    while (n < t.length() && juce::CharacterFunctions::isDigit (t[n]))
+        ++n;
+    auto digits = t.substring (0, n);
+    while (digits.startsWithChar ('0'))
+        digits = digits.substring (1);
+    return digits;
+}
+
+// Numbers as digit strings (no leading zeros): longer is larger, then by digits.
+int compareNumbers (const juce::String& a, const juce::String& b)
+{
+    if (a.length() != b.length())
+        return a.length() < b.length() ? -1 : 1;
+    return a.compare (b) < 0 ? -1 : (a.compare (b) > 0 ? 1 : 0);
+}
+
+int compareDotted (const juce::String& a, const juce::String& b)
+{
+    juce::StringArray pa, pb;
+    pa.addTokens (a, ".", {});
+    pb.addTokens (b, ".", {});
+    for (int i = 0; i < juce::jmax (pa.size(), pb.size()); ++i)
+        if (const int c = compareNumbers (leadingNumber (pa[i]), leadingNumber (pb[i])))
+            return c;
+    return 0;
+}
+
+// What the service calls its build, kept short and on one line: it is shown as it came.
+juce::String plainBuildText (const juce::String& text)
+{
+    juce::String out;
+    for (auto c : text.trim())
+    {
+        if (out.length() >= 32)
+            break;
+        out << (c < 32 || c == 127 ? juce::juce_wchar (' ') : c);
+    }
+    return out;
+}
+
+bool declaresDocumentType (const juce::String& body)
+{
+    return body.containsIgnoreCase ("<!DOCTYPE") || body.containsIgnoreCase ("<!ENTITY");
+}
+
+void addButtons (juce::AlertWindow& window, bool newer)
+{
+    if (newer)
+        window.addButton ("go to downloads", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton ("show change log", 2);
+    window.addButton ("close", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+juce::Component* topLevelOf (juce::Component* anchor)
+{
+    return anchor != nullptr ? anchor->getTopLevelComponent() : nullptr;
+}
+}
+
+TVERSION_REPLY parseVersionReply (const THTTP_REPLY& reply)
+{
+    // A document type may declare entities; nothing the service sends needs one.
+    if (! reply.ok || declaresDocumentType (reply.body))
+        return {};
+
+    juce::XmlDocument document (reply.body);
+    auto root = document.getDocumentElement();
+    if (root == nullptr)
+        return {};
+
+    TVERSION_REPLY parsed;
+    parsed.parsed = true;
+    parsed.online_text = "0";
+    for (auto* child : root->getChildIterator())
+        if (child->getTagName().equalsIgnoreCase ("BUILD"))
+        {
+            parsed.online_text = plainBuildText (child->getAllSubText());
+            break;
+        }
+    return parsed;
+}
+
+bool isZeroBuild (const juce::String& onlineText)
+{
+    return leadingNumber (onlineText.removeCharacters (".")).isEmpty();
+}
+
+bool isNewerBuild (const juce::String& onlineText)
+{
+    if (isZeroBuild (onlineText))
+        return false;
+    if (onlineText.containsChar ('.'))
+        return compareDotted (onlineText, VERSION_TEXT) > 0;
+    return compareNumbers (leadingNumber (onlineText), juce::String (VERSION_NUMBER)) > 0;
+}
+
+TUPDATE_RESULT composeUpdateMessage (const TVERSION_REPLY& reply)
+{
+    juce::String error, online, text;
+    TUPDATE_RESULT result;
+
+    if (! reply.parsed)
+    {
+        error = "Connection error, check program has internet access.";
+    }
+    else
+    {
+        online = reply.online_text;
+        if (isZeroBuild (online))
+            error = "error getting online build number";
+        result.newer = isNewerBuild (online);
+        if (error.isEmpty())
+            text = result.newer ? "A newer version is available," + crlf + "Do you want to download ?"
+                                : juce::String ("Your version is latest one :)");
+    }
+
+    result.message = error + crlf + "Your build:    " + VERSION_TEXT + crlf + "Online build: " + online
+                     + crlf + crlf + text;
+    return result;
+}
+
+TUPDATE_RESULT runUpdateCheck (const TUPDATE_SERVICE& service)
+{
+    const auto reply = fetchFromService (service, UPDATE_VERSION_PATH, UPDATE_FORM_BODY, service.reply_limit);
+    return composeUpdateMessage (parseVersionReply (reply));
+}
+
+juce::String fetchChangeLog (const TUPDATE_SERVICE& service)
+{
+    return fetchFromService (service, UPDATE_CHANGE_LOG_PATH, {}, service.change_log_limit).body;
+}
+
+std::unique_ptr<juce::AlertWindow> makeVersionsDialog (const TUPDATE_RESULT& result, juce::Component* owner)
+{
+    auto window = std::make_unique<juce::AlertWindow> ("Versions:", result.message,
+                                                       juce::MessageBoxIconType::QuestionIcon, owner);
+    addButtons (*window, result.newer);
+    return window;
+}
+
+std::unique_ptr<juce::AlertWindow> makeChangeLogDialog (const juce::String& changeLog, juce::Component* owner)
+{
+    auto window = std::make_unique<juce::AlertWindow> ("Change log:", juce::String(),
+                                                       juce::MessageBoxIconType::InfoIcon, owner);
+    window->addTextBlock (changeLog);
+    window->addButton ("ok", 0, juce::KeyPress (juce::KeyPress::returnKey));
+    return window;
+}
+
+void checkForUpdates (juce::Component* anchor)
+{
+    // The host may close the editor while a dialog runs: ask for the owner afresh each time.
+    juce::Component::SafePointer<juce::Component> safe (anchor);
+    const auto service = defaultUpdateService();
+    const auto result = runUpdateCheck (service);
+
+    const int choice = makeVersionsDialog (result, topLevelOf (safe.getComponent()))->runModalLoop();
+
+    if (choice == 2)
+    {
+        const auto changeLog = fetchChangeLog (service);
+        makeChangeLogDialog (changeLog, topLevelOf (safe.getComponent()))->runModalLoop();
+    }
+    else if (choice == 1 && result.newer)
+    {
+        // Only the fixed page of the configured service, never an address from a reply.
+        const auto page = downloadPageAddress (service);
+        if (page.isNotEmpty())
+            juce::URL (page).launchInDefaultBrowser();
+    }
+}

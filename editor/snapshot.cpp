@@ -1,0 +1,67 @@
+// Snapshots: the chooser, the encoding and the safe write of TSNAPSHOT. Message thread.
+#include "editor/snapshot.h"
+
+#include "engine/default_files.h"
+#include "engine/store_records.h"
+
+juce::String snapshotFileName (juce::Time now)
+{
+    return "Trelvik " + now.formatted ("%y-%m-%d %Hh %Mm %Ss") + ".png";
+}
+
+juce::MemoryBlock encodeSnapshot (const juce::Image& image, const juce::File& file)
+{
+    auto* format = juce::ImageFileFormat::findImageFormatForFileExtension (file);
+    if (format == nullptr || ! image.isValid())
+        return {};
+
+    juce::MemoryOutputStream encoded;
+    if (! format->writeImageToStream (image, encoded))
+        return {};
+    return encoded.getMemoryBlock();
+}
+
+TSAVE_RESULT writeSnapshot (const juce::Image& image, const juce::File& file)
+{
+    const auto encoded = encodeSnapshot (image, file);
+
+    // replaceWithData would delete the file for an empty block, and an empty folder in the
+    // target's place: neither is ever lost to a snapshot.
+    TSAVE_RESULT result;
+    result.ok = encoded.getSize() > 0 && ! file.isDirectory()
+                && file.replaceWithData (encoded.getData(), encoded.getSize());
+    if (result.ok)
+    {
+        result.title = "Snapshot created successfully";
+        result.text = "Image saved to: \r\n" + file.getFullPathName();
+    }
+    else
+    {
+        result.title = "Saving failed: ";
+        result.text = "Check write permissions:  \r\n" + file.getFullPathName();
+    }
+    return result;
+}
+
+juce::File TSNAPSHOT::startFile (juce::Time now) const
+{
+    return folder.getChildFile (snapshotFileName (now));
+}
+
+TSAVE_RESULT TSNAPSHOT::saveTo (const juce::File& file)
+{
+    folder = file.getParentDirectory();
+    return writeSnapshot (image, file);
+}
+
+void TSNAPSHOT::save (juce::Component* editor)
+{
+    // The host may close the editor while the chooser runs.
+    juce::Component::SafePointer<juce::Component> safe (editor);
+    juce::FileChooser chooser ("Write .png to file:", startFile (juce::Time::getCurrentTime()), "*.png");
+    if (! chooser.browseForFileToSave (true))
+        return;
+
+    const auto result = saveTo (chooser.getResult());
+    showSaveResult (result, safe.getComponent());
+}

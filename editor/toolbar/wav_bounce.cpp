@@ -1,0 +1,125 @@
+// The WAV bounce (wav_bounce.h) and its file chooser.
+#include "editor/toolbar/wav_bounce.h"
+#include "editor/toolbar/toolbar.h"
+#include "engine/data_manager.h"
+#include "engine/numeric_helpers.h"
+#include "engine/sound_store.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+TBOUNCE_PLAN planBounce (const TSOUND_STORE& s)
+{
+    TBOUNCE_PLAN plan;
+    const int mode = juce::jlimit (0, 5, s.channel_mode);
+    plan.channels = mode < 2 ? 1 : 2;
+    plan.first_channel = mode == 1 ? 1 : 0;
+    plan.block = s.view.is_sound ? 1 + positiveModulo (s.view.selected_position, GROUP_SIZE) : 0;
+    plan.start = s.view.visible_start;
+    const int64_t n = (int64_t) s.view.visible_end - (int64_t) s.view.visible_start;
+    plan.samples = (int) juce::jlimit<int64_t> (0, TRACE_LENGTH - 1, n);
+    plan.sample_rate = s.sample_rate;
+    return plan;
+}
+
+juce::AudioBuffer<float> copyBounceSamples (const TSOUND_STORE& s, const TBOUNCE_PLAN& plan)
+{
+    juce::AudioBuffer<float> buffer (plan.channels, plan.samples);
+    buffer.clear();
+    if (plan.samples <= 0)
+        return buffer;
+
+    // Only indices inside the trace are read; the part of a range past its end stays 0.
+    const int64_t first = juce::jlimit<int64_t> (0, TRACE_LENGTH, plan.start);
+    const int64_t last = juce::jlimit<int64_t> (0, TRACE_LENGTH, (int64_t) plan.start + plan.samples);
+    if (last <= first)
+        return buffer;
+
+    const int offset = (int) (first - plan.start);
+    const int count = (int) (last - first);
+    const int sourceChannels[2] = { plan.first_channel, 1 };
+    for (int c = 0; c < plan.channels; ++c)
+        buffer.copyFrom (c, offset, s.traces[plan.block][sourceChannels[c]] + first, count);
+    return buffer;
+}
+
+bool writeBounceFile (const juce::File& file, const juce::AudioBuffer<float>& buffer,
+                      double sampleRate, juce::String& error)
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (file, 16384);
+    if (stream->failedToOpen())
+    {
+        error = stream->getStatus().getErrorMessage();
+        return false;
+    }
+
+    // An existing file is replaced, not appended to.
+    if (! stream->setPosition (0) || stream->truncate().failed())
+    {
+        error = "cannot replace the file";
+        return false;
+    }
+
+    auto* raw = stream.get();
+    juce::WavAudioFormat wav;
+    const auto layout = juce::AudioChannelSet::canonicalChannelSet (buffer.getNumChannels());
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (raw, sampleRate, layout, 32, {}, 0));
+    if (writer == nullptr)
+    {
+        error = "no WAV writer for this format";
+        return false;
+    }
+    stream.release();   // the writer owns it now
+
+    if (! writer->writeFromFloatArrays (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples()))
+    {
+        error = "write failed";
+        return false;
+    }
+    if (! writer->flush())
+    {
+        error = "flush failed";
+        return false;
+    }
+    raw->flush();
+    if (raw->getStatus().failed())
+    {
+        error = raw->getStatus().getErrorMessage();
+        return false;
+    }
+    writer.reset();   // closes the file with the final header
+    return true;
+}
+
+bool bounceToFile (TSOUND_STORE& s, DATA_MANAGER& record, const juce::File& file)
+{
+    const auto plan = planBounce (s);
+    const auto buffer = copyBounceSamples (s, plan);
+
+    juce::String error;
+    if (! writeBounceFile (file, buffer, plan.sample_rate, error))
+    {
+        record.message ("Bounce failed: " + file.getFullPathName() + " (" + error + ")", 1);
+        return false;
+    }
+
+    s.last_folder = file.getParentDirectory().getFullPathName();
+    record.last_bounce_path = file.getFullPathName();
+    return true;
+}
+
+void TOOLBAR::bounceToWav()
+{
+    if (record == nullptr)
+        return;
+
+    juce::FileChooser chooser ("Write Wav to file:", juce::File (store->last_folder), "*.wav", true);
+    const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                      | juce::FileBrowserComponent::warnAboutOverwriting;
+    if (! chooser.showDialog (flags, nullptr))
+        return;
+
+    const auto file = chooser.getResult();
+    if (file == juce::File())
+        return;
+    bounceToFile (*store, *record, file);
+}

@@ -1,0 +1,306 @@
+// The value dialog's and the name dialog's rules, the modal value dialog itself answered by
+// a timer, and the WAV bounce read back with the framework's WAV reader.
+#include "tests/toolbar_fixture.h"
+#include "tests/editor_fixture.h"
+#include "editor/toolbar/wav_bounce.h"
+#include "engine/slot_operations.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TEST (ValueDialog, AnswersBecomeSamplesWithinTheRange)
+{
+    struct Case { const char* text; int result; double rate; double current; double expected; };
+    const Case cases[] = {
+        { "10", VALUE_MS, 48000.0, 5.0, 480.0 },
+        { "10", VALUE_SAMPLES, 48000.0, 5.0, 10.0 },
+        { "-5", VALUE_SAMPLES, 48000.0, 5.0, 0.0 },
+        { "20000000", VALUE_SAMPLES, 48000.0, 5.0, 16777215.0 },
+        { "abc", VALUE_SAMPLES, 48000.0, 5.0, 0.0 },
+        { "  12.75", VALUE_SAMPLES, 48000.0, 5.0, 12.75 },
+        { "1e999", VALUE_MS, 48000.0, 5.0, 16777215.0 },
+        { "nan", VALUE_SAMPLES, 48000.0, 5.0, 0.0 },
+        { "10", VALUE_CANCEL, 48000.0, 5.0, 5.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (valueDialogResult (c.result, c.text, c.current, 0.0, 16777215.0, c.rate), c.expected)
+            << c.text << " / " << c.result;
+}
+
+TEST (ValueDialog, ShowsTheCurrentValueAsAWholeNumber)
+{
+    EXPECT_EQ (valueDialogText (16777215.0), "16777215");
+    EXPECT_EQ (valueDialogText (480.0), "480");
+    EXPECT_EQ (valueDialogText (0.0), "0");
+    EXPECT_EQ (valueDialogText (std::nan ("")), "0");
+    EXPECT_EQ (valueDialogLabel (0.0, 16777215.0), "Enter value: 0.0 - 16777215.0");
+}
+
+TEST (ValueDialog, TheModalDialogReturnsTheAnswerAndCancelKeepsTheValue)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    TTOOLBAR_FIXTURE f;
+    f.store().sample_rate = 48000.0;
+
+    // Answers the dialog once it runs: types the text and presses the button of `result`.
+    auto answer = [] (juce::String text, int result)
+    {
+        juce::Timer::callAfterDelay (50, [text, result]
+        {
+            if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+            {
+                EXPECT_EQ (window->getTextEditorContents ("text"), "16777215");
+                window->getTextEditor ("text")->setText (text);
+                window->exitModalState (result);
+            }
+        });
+    };
+
+    answer ("10", VALUE_MS);
+    EXPECT_DOUBLE_EQ (f.bar().askValue ("Global Latency offset", 16777215.0, 0.0, 16777215.0), 480.0);
+    answer ("10", VALUE_CANCEL);
+    EXPECT_DOUBLE_EQ (f.bar().askValue ("Global Latency offset", 16777215.0, 0.0, 16777215.0), 16777215.0);
+}
+
+TEST (NameDialog, FilterKeepsSixteenAllowedCharacters)
+{
+    juce::TextEditor editor;
+    applyNameFilter (editor);
+    editor.insertTextAtCaret ("abcdefghijKLMNOPQRST");
+    EXPECT_EQ (editor.getText(), "abcdefghijKLMNOP");
+
+    editor.setText ("");
+    editor.insertTextAtCaret (juce::String::fromUTF8 ("a/b\xc3\xa9 c-+_.9"));
+    EXPECT_EQ (editor.getText(), "ab c-+_.9");
+    EXPECT_EQ (juce::String (NAME_CHARACTERS).length(), 67);
+}
+
+TEST (NameDialog, AppliedNameReachesThePositionAndItsCopies)
+{
+    TTOOLBAR_FIXTURE f (2);
+    auto& s = f.store();
+    ASSERT_TRUE (copyPosition (s, 1, 17).done);
+
+    EXPECT_EQ (nameDialogLabel (s), "Name: ! use daw txt on - daw will override !");
+    s.use_daw_text = 0;
+    EXPECT_EQ (nameDialogLabel (s), "Name: ");
+    s.slots[1].name = "snare  ";
+    EXPECT_EQ (nameDialogText (s, 1), "snare");
+
+    // On the original: original and copy.
+    applySoundName (f.record(), 1, "bass ");
+    EXPECT_EQ (s.slots[1].name, "bass ");
+    EXPECT_EQ (s.slots[17].name, "bass ");
+    EXPECT_EQ (s.refresh_toolbar, 1);
+
+    // On the copy: the original and the copy itself.
+    applySoundName (f.record(), 17, "sub");
+    EXPECT_EQ (s.slots[1].name, "sub");
+    EXPECT_EQ (s.slots[17].name, "sub");
+
+    applySoundName (f.record(), 128, "x");   // no such position: nothing
+}
+
+TEST (NameDialog, TheModalDialogRenamesThroughItsFilterAndCancelChangesNothing)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    TTOOLBAR_FIXTURE f;
+    auto& s = f.store();
+    s.slots[0].name = "0  ";
+
+    auto answer = [] (juce::String typed, int result)
+    {
+        juce::Timer::callAfterDelay (50, [typed, result]
+        {
+            if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+            {
+                EXPECT_EQ (window->getTextEditorContents ("text"), "0");
+                auto* text = window->getTextEditor ("text");
+                // What the window's own filter lets through (typing into a focused editor
+                // under the virtual display is not reliable).
+                text->setText ({});
+                auto* filter = text->getInputFilter();
+                ASSERT_NE (filter, nullptr);
+                text->setText (filter->filterNewText (*text, typed));
+                window->exitModalState (result);
+            }
+        });
+    };
+
+    answer (juce::String::fromUTF8 ("kick/\xc3\xa9 drum 12345678"), 0);
+    f.bar().editSoundName (0);
+    EXPECT_EQ (s.slots[0].name, "0  ");
+
+    answer (juce::String::fromUTF8 ("kick/\xc3\xa9 drum 12345678"), 1);
+    f.bar().editSoundName (0);
+    EXPECT_EQ (s.slots[0].name, "kick drum 123456");
+    EXPECT_EQ (f.bar().cells[0].label, "kick drum 123456");
+}
+
+namespace
+{
+struct TREAD_BACK
+{
+    int channels = 0;
+    int64_t samples = 0;
+    double rate = 0;
+    int bits = 0;
+    bool floating = false;
+    juce::AudioBuffer<float> buffer;
+};
+
+TREAD_BACK readWav (const juce::File& file)
+{
+    TREAD_BACK r;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return r;
+    r.channels = (int) reader->numChannels;
+    r.samples = reader->lengthInSamples;
+    r.rate = reader->sampleRate;
+    r.bits = (int) reader->bitsPerSample;
+    r.floating = reader->usesFloatingPointData;
+    r.buffer.setSize (r.channels, (int) r.samples);
+    reader->read (&r.buffer, 0, (int) r.samples, 0, true, true);
+    return r;
+}
+}
+
+TEST (WavBounce, WritesTheVisibleRangeBitExact)
+{
+    TTOOLBAR_FIXTURE f (2);
+    auto& s = f.store();
+    s.sample_rate = 48000.0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        s.traces[0][0][i] = std::sin (0.01f * (float) i) * 0.5f + 1.0e-7f * (float) i;
+        s.traces[0][1][i] = -0.25f * (float) (i % 7);
+        s.traces[2][0][i] = 0.125f;
+        s.traces[2][1][i] = 0.75f;
+    }
+    s.view.visible_start = 100;
+    s.view.visible_end = 1100;
+
+    struct Case { int mode; int view; int channels; int block; int first; };
+    const Case cases[] = {
+        { 0, 0, 1, 0, 0 },   // L: the left trace
+        { 1, 0, 1, 0, 1 },   // R: the right trace
+        { 3, 0, 2, 0, 0 },   // S: left and right, as a stereo pair
+        { 5, 0, 2, 0, 0 },   // M+S
+        { 4, 4, 2, 2, 0 },   // sound view of position 1: its own block
+    };
+    const auto folder = f.home.documents.getChildFile ("bounces");
+    folder.createDirectory();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        s.channel_mode = c.mode;
+        s.view.setMode (c.view);
+        const auto file = folder.getChildFile ("mode" + juce::String (c.mode) + ".wav");
+        ASSERT_TRUE (bounceToFile (s, f.record(), file));
+        const auto r = readWav (file);
+        EXPECT_EQ (r.channels, c.channels);
+        EXPECT_EQ (r.samples, 1000);
+        EXPECT_EQ (r.rate, 48000.0);
+        EXPECT_EQ (r.bits, 32);
+        EXPECT_TRUE (r.floating);
+        for (int ch = 0; ch < r.channels; ++ch)
+        {
+            const int trace = ch == 0 ? c.first : 1;
+            for (int i = 0; i < 1000; ++i)
+                ASSERT_EQ (r.buffer.getSample (ch, i), s.traces[c.block][trace][100 + i]) << ch << " " << i;
+        }
+        EXPECT_EQ (f.record().last_bounce_path, file.getFullPathName());
+        EXPECT_EQ (s.last_folder, folder.getFullPathName());
+    }
+}
+
+TEST (WavBounce, EmptyRangesRewritesAndRangesPastTheTrace)
+{
+    TTOOLBAR_FIXTURE f;
+    auto& s = f.store();
+    s.channel_mode = 2;
+    const auto file = f.home.documents.getChildFile ("take.wav");
+
+    // A long bounce, then a short one to the same name: the file is the short one alone.
+    s.view.visible_start = 0;
+    s.view.visible_end = 5000;
+    ASSERT_TRUE (bounceToFile (s, f.record(), file));
+    const auto longSize = file.getSize();
+    s.view.visible_end = 10;
+    ASSERT_TRUE (bounceToFile (s, f.record(), file));
+    EXPECT_LT (file.getSize(), longSize);
+    EXPECT_EQ (readWav (file).samples, 10);
+    EXPECT_EQ (file.getSize(), longSize - 4990 * 8);
+
+    // An empty range (and a reversed one) writes a valid file without samples.
+    for (int end : { 0, -50 })
+    {
+        s.view.visible_end = end;
+        ASSERT_TRUE (bounceToFile (s, f.record(), file));
+        const auto r = readWav (file);
+        EXPECT_EQ (r.channels, 2);
+        EXPECT_EQ (r.samples, 0);
+    }
+
+    // A range that runs past the trace (or starts before it) reads zeros there.
+    s.traces[0][0][TRACE_LENGTH - 1] = 0.5f;
+    s.view.visible_start = TRACE_LENGTH - 2;
+    s.view.visible_end = TRACE_LENGTH + 3;
+    ASSERT_TRUE (bounceToFile (s, f.record(), file));
+    auto r = readWav (file);
+    ASSERT_EQ (r.samples, 5);
+    EXPECT_EQ (r.buffer.getSample (0, 1), 0.5f);
+    EXPECT_EQ (r.buffer.getSample (0, 2), 0.0f);
+    EXPECT_EQ (r.buffer.getSample (0, 4), 0.0f);
+
+    s.traces[0][0][0] = 0.25f;
+    s.view.visible_start = -2;
+    s.view.visible_end = 2;
+    ASSERT_TRUE (bounceToFile (s, f.record(), file));
+    r = readWav (file);
+    ASSERT_EQ (r.samples, 4);
+    EXPECT_EQ (r.buffer.getSample (0, 0), 0.0f);
+    EXPECT_EQ (r.buffer.getSample (0, 2), 0.25f);
+}
+
+TEST (WavBounce, UnwritableFolderKeepsTheOldPathAndSaysSo)
+{
+    TTOOLBAR_FIXTURE f;
+    auto& s = f.store();
+    s.view.visible_start = 0;
+    s.view.visible_end = 100;
+    const auto good = f.home.documents.getChildFile ("good.wav");
+    ASSERT_TRUE (bounceToFile (s, f.record(), good));
+
+    // A folder that does not exist, and one without write permission (root writes anywhere,
+    // so that case only counts for other users).
+    const auto missing = f.home.documents.getChildFile ("no such folder").getChildFile ("x.wav");
+    EXPECT_FALSE (bounceToFile (s, f.record(), missing));
+    EXPECT_EQ (f.record().last_bounce_path, good.getFullPathName());
+    EXPECT_EQ (s.last_folder, f.home.documents.getFullPathName());
+    EXPECT_FALSE (f.lines.empty());
+    EXPECT_TRUE (f.lines.back().text.startsWith ("Bounce failed: "));
+    EXPECT_EQ (f.lines.back().level, 1);
+
+    if (::geteuid() != 0)
+    {
+        const auto locked = f.home.documents.getChildFile ("locked");
+        locked.createDirectory();
+        ::chmod (locked.getFullPathName().toRawUTF8(), 0500);
+        EXPECT_FALSE (bounceToFile (s, f.record(), locked.getChildFile ("y.wav")));
+        EXPECT_EQ (f.record().last_bounce_path, good.getFullPathName());
+        ::chmod (locked.getFullPathName().toRawUTF8(), 0700);
+    }
+
+    // A path that is a folder cannot be written either.
+    EXPECT_FALSE (bounceToFile (s, f.record(), f.home.documents));
+    EXPECT_EQ (f.record().last_bounce_path, good.getFullPathName());
+}

@@ -1,0 +1,249 @@
+// The update check against a local HTTPS service with a certificate the test makes: the
+// request as sent, the replies and their messages, the dialog's buttons, and every way the
+// transport refuses (plain http, redirects, untrusted or misnamed certificates, closed
+// ports, silence, oversized or DOCTYPE replies).
+#include "editor/about/update_check.h"
+#include "tests/local_service_fixture.h"
+#include "tools/host_editor_window.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::String crlf ("\r\n");
+const juce::String connectionError ("Connection error, check program has internet access.");
+
+TUPDATE_SERVICE serviceFor (const TLOCAL_SERVICE& local)
+{
+    TUPDATE_SERVICE service;
+    service.base_url = local.baseUrl();
+    service.extra_ca_file = local.caFile().getFullPathName();
+    service.connect_timeout_ms = 2000;
+    service.total_timeout_ms = 5000;
+    return service;
+}
+
+std::string versionDocument (const std::string& build, const char* tag = "BUILD")
+{
+    return "<?xml version=\"1.0\"?><VERSION><PRODUCT>trelvik</PRODUCT><" + std::string (tag) + ">" + build
+           + "</" + tag + "></VERSION>";
+}
+
+juce::String expectedMessage (const juce::String& error, const juce::String& online, const juce::String& result)
+{
+    return error + crlf + "Your build:    1.3.10" + crlf + "Online build: " + online + crlf + crlf + result;
+}
+
+juce::StringArray buttonsOf (juce::AlertWindow& window)
+{
+    juce::StringArray captions;
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            captions.add (button->getButtonText());
+    return captions;
+}
+
+double msSince (double start) { return juce::Time::getMillisecondCounterHiRes() - start; }
+}
+
+TEST (UpdateCheck, RepliesGiveTheirMessages)
+{
+    const juce::String latest ("Your version is latest one :)");
+    const juce::String newer ("A newer version is available,\r\nDo you want to download ?");
+    struct Case { std::string document; juce::String message; bool newer; };
+    const Case cases[] = {
+        { versionDocument ("1.3.10"), expectedMessage ({}, "1.3.10", latest), false },
+        { versionDocument ("1.3.11"), expectedMessage ({}, "1.3.11", newer), true },
+        { versionDocument ("1299"), expectedMessage ({}, "1299", latest), false },
+        { versionDocument ("1311"), expectedMessage ({}, "1311", newer), true },
+        { versionDocument ("1.4.0"), expectedMessage ({}, "1.4.0", newer), true },
+        { versionDocument ("1.3.11", "build"), expectedMessage ({}, "1.3.11", newer), true },
+        { "<VERSION><PRODUCT>trelvik</PRODUCT></VERSION>",
+          expectedMessage ("error getting online build number", "0", {}), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.document);
+        TLOCAL_SERVICE local (TLOCAL_SERVICE::MODE::https, TLOCAL_SERVICE::okReply (c.document));
+        ASSERT_TRUE (local.running());
+        const auto result = runUpdateCheck (serviceFor (local));
+        EXPECT_EQ (result.message, c.message);
+        EXPECT_EQ (result.newer, c.newer);
+    }
+}
+
+TEST (UpdateCheck, RequestIsOneFormPostToTheVersionPath)
+{
+    TLOCAL_SERVICE local (TLOCAL_SERVICE::MODE::https, TLOCAL_SERVICE::okReply (versionDocument ("1.3.10")));
+    ASSERT_TRUE (local.running());
+    runUpdateCheck (serviceFor (local));
+
+    const auto seen = local.requests();
+    ASSERT_EQ (seen.size(), 1u);
+    EXPECT_EQ (seen[0].method, "POST");
+    EXPECT_EQ (seen[0].path, "/vessmo/public/version.php");
+    EXPECT_EQ (seen[0].body, "product=trelvik");
+    EXPECT_EQ (seen[0].content_type, "application/x-www-form-urlencoded");
+}
+
+TEST (UpdateCheck, ChangeLogIsAGetOfPlainText)
+{
+    const std::string text = "1.3.11\r\n- <b>not markup</b> & more\r\n";
+    TLOCAL_SERVICE local (TLOCAL_SERVICE::MODE::https, TLOCAL_SERVICE::okReply (text, "text/plain"));
+    ASSERT_TRUE (local.running());
+    EXPECT_EQ (fetchChangeLog (serviceFor (local)), juce::String (text));
+
+    const auto seen = local.requests();
+    ASSERT_EQ (seen.size(), 1u);
+    EXPECT_EQ (seen[0].method, "GET");
+    EXPECT_EQ (seen[0].path, "/vessmo/public/trelvik_pro_change_log.txt");
+
+    tolerateDisplayErrors();   // the dialog is a window of its own
+    auto dialog = makeChangeLogDialog (juce::String (text), nullptr);
+    EXPECT_EQ (dialog->getName(), "Change log:");
+    EXPECT_EQ (buttonsOf (*dialog), juce::StringArray ("ok"));
+}
+
+TEST (UpdateCheck, RefusedRepliesParseNothing)
+{
+    struct Case { const char* name; std::string reply; };
+    const Case cases[] = {
+        { "oversized", TLOCAL_SERVICE::okReply ("<VERSION><BUILD>1.3.11</BUILD>" + std::string (20000, ' ') + "</VERSION>") },
+        { "doctype", TLOCAL_SERVICE::okReply ("<?xml version=\"1.0\"?><!DOCTYPE VERSION [<!ENTITY b \"1.3.11\">]>"
+                                              "<VERSION><BUILD>&b;</BUILD></VERSION>") },
+        { "entity only", TLOCAL_SERVICE::okReply ("<!ENTITY b \"1.3.11\"><VERSION><BUILD>1.3.11</BUILD></VERSION>") },
+        { "not xml", TLOCAL_SERVICE::okReply ("1.3.11", "text/plain") },
+        { "server error", "HTTP/1.1 500 Oops\r\nContent-Length: 39\r\nConnection: close\r\n\r\n<VERSION><BUILD>1.3.11</BUILD></VERSION>" },
+        { "redirect to http", "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:9/vessmo/public/version.php\r\n"
+                              "Content-Length: 0\r\nConnection: close\r\n\r\n" },
+        { "redirect to https", "HTTP/1.1 301 Moved\r\nLocation: https://127.0.0.1:9/elsewhere\r\n"
+                               "Content-Length: 0\r\nConnection: close\r\n\r\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TLOCAL_SERVICE local (TLOCAL_SERVICE::MODE::https, c.reply);
+        ASSERT_TRUE (local.running());
+        const auto result = runUpdateCheck (serviceFor (local));
+        EXPECT_EQ (result.message, expectedMessage (connectionError, {}, {}));
+        EXPECT_FALSE (result.newer);
+        EXPECT_EQ (local.requests().size(), 1u);   // asked once, nothing followed
+    }
+}
+
+TEST (UpdateCheck, UnsafeAddressesAreNeverAsked)
+{
+    // A plain-http service with a perfect answer: the check refuses it before connecting.
+    TLOCAL_SERVICE plain (TLOCAL_SERVICE::MODE::plain, TLOCAL_SERVICE::okReply (versionDocument ("1.3.11")));
+    ASSERT_TRUE (plain.running());
+    TUPDATE_SERVICE service;
+    service.base_url = plain.baseUrl();
+    EXPECT_EQ (runUpdateCheck (service).message, expectedMessage (connectionError, {}, {}));
+    EXPECT_TRUE (plain.requests().empty());
+    EXPECT_EQ (downloadPageAddress (service), "");
+
+    struct Case { const char* base; bool accepted; };
+    const Case cases[] = {
+        { "https://example.org", true }, { "https://example.org:8443", true }, { "http://example.org", false },
+        { "HTTP://example.org", false }, { "ftp://example.org", false }, { "https://", false },
+        { "https://user@example.org", false }, { "https://example.org/path", false }, { "https://exa mple.org", false },
+        { "https://example.org?x=1", false }, { "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (isHttpsBase (c.base), c.accepted) << c.base;
+
+    service.base_url = "https://example.org";
+    EXPECT_EQ (downloadPageAddress (service), "https://example.org/vessmo-user-area/");
+    EXPECT_TRUE (isHttpsBase (defaultUpdateService().base_url));
+}
+
+TEST (UpdateCheck, CertificatesAreChecked)
+{
+    TLOCAL_SERVICE local (TLOCAL_SERVICE::MODE::https, TLOCAL_SERVICE::okReply (versionDocument ("1.3.11")));
+    ASSERT_TRUE (local.running());
+
+    auto untrusted = serviceFor (local);
+    untrusted.extra_ca_file = {};                     // the machine's trust only
+    EXPECT_FALSE (fetchFromService (untrusted, UPDATE_VERSION_PATH, UPDATE_FORM_BODY, 16384).ok);
+
+    auto misnamed = serviceFor (local);
+    misnamed.base_url = local.baseUrl ("localhost");  // the certificate names 127.0.0.1 only
+    EXPECT_FALSE (fetchFromService (misnamed, UPDATE_VERSION_PATH, UPDATE_FORM_BODY, 16384).ok);
+
+    EXPECT_TRUE (local.requests().empty());
+    EXPECT_TRUE (fetchFromService (serviceFor (local), UPDATE_VERSION_PATH, UPDATE_FORM_BODY, 16384).ok);
+}
+
+TEST (UpdateCheck, ClosedPortAndSilenceEndInTime)
+{
+    TUPDATE_SERVICE closed;
+    closed.base_url = "https://127.0.0.1:" + juce::String (TLOCAL_SERVICE::closedPort());
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (runUpdateCheck (closed).message, expectedMessage (connectionError, {}, {}));
+    EXPECT_LT (msSince (start), closed.connect_timeout_ms);
+
+    // A service that takes the request and never answers: the total time bounds the wait.
+    TLOCAL_SERVICE silent (TLOCAL_SERVICE::MODE::https, {}, true);
+    ASSERT_TRUE (silent.running());
+    auto service = serviceFor (silent);
+    service.total_timeout_ms = 1500;
+    const double asked = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (runUpdateCheck (service).message, expectedMessage (connectionError, {}, {}));
+    const double waited = msSince (asked);
+    EXPECT_GE (waited, 1000.0);
+    EXPECT_LT (waited, 1500.0 + 3000.0);
+}
+
+TEST (UpdateCheck, VersionComparison)
+{
+    struct Case { const char* online; bool zero; bool newer; };
+    const Case cases[] = {
+        { "1.3.10", false, false }, { "1.3.11", false, true }, { "1.3.9", false, false }, { "1.4.0", false, true },
+        { "2.0.0", false, true }, { "1.3.10.1", false, true }, { "1.3", false, false }, { "01.03.011", false, true },
+        { "1310", false, false }, { "1311", false, true }, { "1299", false, false }, { "1311beta", false, true },
+        { "99999999999999999999999999", false, true }, { "1.99999999999999999999999.0", false, true },
+        { "0", true, false }, { "", true, false }, { "abc", true, false }, { "0.0.0", true, false }, { "-1311", true, false },
+        { " 1.3.11 ", false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.online);
+        EXPECT_EQ (isZeroBuild (c.online), c.zero);
+        EXPECT_EQ (isNewerBuild (c.online), c.newer);
+    }
+}
+
+TEST (UpdateCheck, ParserTakesTheFirstBuildAndShowsItAsPlainShortText)
+{
+    struct Case { const char* body; bool parsed; const char* online; };
+    const Case cases[] = {
+        { "<V><BUILD>1.3.11</BUILD><BUILD>9.9.9</BUILD></V>", true, "1.3.11" },
+        { "<V><Build> 1.3.12 </Build></V>", true, "1.3.12" },
+        { "<V><X><BUILD>1.3.11</BUILD></X></V>", true, "0" },          // a child of the root only
+        { "<V><BUILD>1.3.11\n<i>x</i></BUILD></V>", true, "1.3.11 x" },
+        { "<V><BUILD>1234567890123456789012345678901234567890</BUILD></V>", true, "12345678901234567890123456789012" },
+        { "<V>", false, "" },
+        { "", false, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.body);
+        const auto parsed = parseVersionReply ({ true, c.body });
+        EXPECT_EQ (parsed.parsed, c.parsed);
+        EXPECT_EQ (parsed.online_text, c.online);
+    }
+    EXPECT_FALSE (parseVersionReply ({ false, "<V><BUILD>1.3.11</BUILD></V>" }).parsed);
+}
+
+TEST (UpdateCheck, DialogOffersDownloadFirstOnlyWhenNewer)
+{
+    tolerateDisplayErrors();
+    auto newer = makeVersionsDialog ({ "m", true }, nullptr);
+    EXPECT_EQ (newer->getName(), "Versions:");
+    EXPECT_EQ (buttonsOf (*newer), juce::StringArray ("go to downloads", "show change log", "close"));
+
+    auto latest = makeVersionsDialog ({ "m", false }, nullptr);
+    EXPECT_EQ (buttonsOf (*latest), juce::StringArray ("show change log", "close"));
+}
