@@ -339,6 +339,7 @@ TEST (VuMeterPeakReset, TakenByTheBlockThatRecordsThePosition)
     EXPECT_EQ (peak.index, 0);
     EXPECT_EQ (truePeak.peak, 0.0);
     EXPECT_EQ (truePeak.index, 0);
+}
 
 TEST (CaptureLargeBlocks, LoudnessMeasuresTheWholeHostBuffer)
 {

@@ -9,6 +9,7 @@
 bool demoMeters (const juce::File& bundle, const juce::File& out);   // tools/demo_meters.cpp
 void demoSkinEditor (const juce::String& mainPicture);   // demo_skin_editor.cpp
 bool demoAbout (const juce::File& picture, juce::String& error);   // demo_about.cpp
+bool demoFftMenu (const juce::File& out);   // demo_fft_menu.cpp
 
 int main (int argc, char** argv)
 {
@@ -53,5 +54,6 @@ int main (int argc, char** argv)
         std::printf ("wrote %s\n", toolbarPicture.getFullPathName().toRawUTF8());
     if (! demoAbout (out.getSiblingFile ("demo-about.png"), error))
         std::fprintf (stderr, "%s\n", error.toRawUTF8());
+    demoFftMenu (out.getSiblingFile ("demo-fft-menu.png"));
     return 0;
 }

@@ -71,3 +71,23 @@ bool fakeKey (unsigned long keysym)
         t.key (d, code, 0, 20);
     });
 }
+
+juce::Image captureScreenArea (juce::Rectangle<int> area)
+{
+    const auto& x = xTest();
+    static auto defaultRoot = reinterpret_cast<unsigned long (*) (void*)> (
+        dlsym (dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL), "XDefaultRootWindow"));
+    if (! x.ready() || defaultRoot == nullptr)
+        return {};
+    void* display = x.open_display (nullptr);
+    if (display == nullptr)
+        return {};
+    const auto root = defaultRoot (display);
+    x.close_display (display);
+
+    auto screen = juce::createSnapshotOfNativeWindow (reinterpret_cast<void*> (root));
+    if (! screen.isValid())
+        return {};
+    area = area.getIntersection (screen.getBounds());
+    return area.isEmpty() ? juce::Image() : screen.getClippedImage (area).createCopy();
+}

@@ -4,9 +4,10 @@
 #pragma once
 
 #include "editor/menus/settings_menu.h"
+#include "editor/toolbar/toolbar_cells.h"
 
 // Cell 28 "FFT" opens it with the left button.
-constexpr int FFT_PAGE_CELL = 28;
+constexpr int FFT_PAGE_CELL = CELL_FFT;
 
 void buildFftPage (TMENU_PAGE& page, const TMENU_CONTEXT& context);
 // Builds and shows the page; after it closes the "FFT" cell is refreshed and the scope repainted.

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "editor/menus/settings_menu.h"
+#include "editor/toolbar/toolbar_cells.h"
 
 // Cell 30 "meters" opens it with the right button.
-constexpr int METERS_PAGE_CELL = 30;
+constexpr int METERS_PAGE_CELL = CELL_METERS;
 
 // The rows, headless.
 void buildMetersPage (TMENU_PAGE& page, const TMENU_CONTEXT& context);

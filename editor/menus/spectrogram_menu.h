@@ -3,9 +3,10 @@
 #pragma once
 
 #include "editor/menus/settings_menu.h"
+#include "editor/toolbar/toolbar_cells.h"
 
 // Cell 29 "Img" opens it with the right button.
-constexpr int SPECTROGRAM_PAGE_CELL = 29;
+constexpr int SPECTROGRAM_PAGE_CELL = CELL_IMG;
 
 void buildSpectrogramPage (TMENU_PAGE& page, const TMENU_CONTEXT& context);
 // Builds and shows the page; after it closes the "Img" cell is refreshed and the scope repainted.
