@@ -9,7 +9,7 @@ PACKAGES := build-essential cmake pkg-config ccache \
             libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
             libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libgl-dev \
             libglu1-mesa-dev libpng-dev libjpeg-dev zlib1g-dev \
-            xvfb xauth fonts-liberation clang libclang-rt-14-dev
+            xvfb xauth libxtst6 fonts-liberation clang libclang-rt-14-dev
 
 .PHONY: all setup configure build install test bench sanitize fuzz demo clean
 

@@ -37,7 +37,7 @@ kiv_item_base* findOnDesktop (const juce::String& label)
 
 }
 
-TEST (SettingsMenu, RealClickInTheFftPageAndEscapeWhileAudioRuns)
+TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAudioRuns)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
