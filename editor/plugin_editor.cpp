@@ -2,6 +2,7 @@
 // on its children, the scale factor, visibility and the OpenGL switch; destruction in the
 // order that leaves no child, record field or look-and-feel pointing at a dead editor.
 #include "editor/plugin_editor.h"
+#include "editor/menus/toolbar_pages.h"
 #include "engine/log.h"
 #include "engine/processor.h"
 #include "engine/data_manager.h"
@@ -175,6 +176,8 @@ void TrelvikAudioProcessorEditor::installCallbacks()
         instances_setup.setVisible (true);
         instances_setup.layout();
     };
+
+    installSettingsPages (toolbar);
 }
 
 void TrelvikAudioProcessorEditor::onSplitChanged()

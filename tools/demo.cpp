@@ -12,6 +12,7 @@ bool demoMeters (const juce::File& bundle, const juce::File& out);   // tools/de
 void demoSkinEditor (const juce::String& mainPicture);   // demo_skin_editor.cpp
 bool demoAbout (const juce::File& picture, juce::String& error);   // demo_about.cpp
 void demoInstances (const juce::String& mainPicture);    // demo_instances.cpp
+bool demoFftMenu (const juce::File& out);   // demo_fft_menu.cpp
 
 int main (int argc, char** argv)
 {
@@ -71,5 +72,6 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "no spectrum picture: %s\n", spectrumError.toRawUTF8());
         return 1;
     }
+    demoFftMenu (out.getSiblingFile ("demo-fft-menu.png"));
     return 0;
 }

@@ -229,9 +229,11 @@ void TOOLBAR::showValuesMenu()      { openPage (pages.values, *this); }
 
 void TOOLBAR::showSyncMenu()
 {
+    juce::Component::SafePointer<TOOLBAR> self (this);
     openPage (pages.sync, *this);
     // The page's "Hz" slider lived only while the page was open.
-    hz_slider = nullptr;
+    if (self != nullptr)
+        self->hz_slider = nullptr;
 }
 
 void TOOLBAR::showAbout()

@@ -98,8 +98,12 @@ void TOOLBAR::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
+    // A settings page runs a modal loop, during which the host may close the editor.
+    juce::Component::SafePointer<TOOLBAR> self (this);
     if (hovered_cell >= 0)
         pressCell (hovered_cell, e);
+    if (self == nullptr)
+        return;
     if (hovered_cell == CELL_CLEAR && e.mods.isRightButtonDown())
         return;
 
@@ -110,6 +114,7 @@ void TOOLBAR::mouseDown (const juce::MouseEvent& e)
 void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
 {
     auto& s = *store;
+    juce::Component::SafePointer<TOOLBAR> self (this);   // gone when a page's loop outlived the editor
     const bool left = e.mods.isLeftButtonDown();
     const bool right = e.mods.isRightButtonDown();
     const bool middle = e.mods.isMiddleButtonDown();
@@ -164,6 +169,8 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
         case CELL_BEAT:
             if (left)
                 showSyncMenu();
+            if (self == nullptr)
+                return;
             if (right)
             {
                 s.scroll = s.scroll ? 0 : 1;
@@ -239,6 +246,8 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
         case CELL_IMG:
             if (right)
                 showSpectrogramMenu();
+            if (self == nullptr)
+                return;
             if (left)
             {
                 s.fft.spectro.show = s.fft.spectro.show ? 0 : 1;

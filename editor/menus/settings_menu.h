@@ -1,0 +1,91 @@
+// What the settings pages share: how a page is opened, built, sized, anchored and shown,
+// how its widgets are bound and how their help reaches the console, the pages' own choice
+// variables and the effects their callbacks have in common.
+//
+// A page is two functions: buildXxxPage fills a TMENU_PAGE with its rows (a test calls it
+// headless, finds a widget by its caption and fires it), and showXxxMenu opens the page:
+// builds it, shows it modally anchored on the cell that opened it, and runs the page's
+// after-close action. Every change applies the moment a widget moves; closing keeps it.
+//
+// Message thread only, inside the menu's modal loop. Audio threads read the values the
+// widgets write without locks; every reconfiguration a callback runs (FFT order, window,
+// tables, images, clears) takes fft_handover (docs/threads.md).
+#pragma once
+
+#include "widgets/kiv_buttons.h"
+#include "widgets/kiv_choices.h"
+#include "widgets/kiv_sliders.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+struct TSOUND_STORE;
+struct DATA_MANAGER;
+
+// Mirrors of settings that the FFT page's lists show; refreshed at each opening.
+extern int32_t fft_size_choice;     // fft_order - 10
+extern int32_t fft_window_choice;   // fft_window_type
+
+// Who opened the page and what it may call back. The toolbar fills it for its cell; a test
+// fills only what it needs. Every callback is called only when set.
+struct TMENU_CONTEXT
+{
+    TSOUND_STORE* store = nullptr;
+    DATA_MANAGER* record = nullptr;
+    float menu_scale = 1.2f;                     // s: the skin's text scale x the UI scale
+    juce::Component* target = nullptr;           // the record's editor, the menus' target
+    juce::Rectangle<int> cell_area;              // the opening cell, in screen coordinates
+    int own_cell = -1;                           // the cell that opened the page
+    std::function<void (int)> refresh_cell;      // TOOLBAR::refreshCell
+    std::function<void()> on_repaint;            // the editor repaints the scope
+    std::function<void()> on_invalidate;         // the waveform cache is redrawn in full
+    std::function<void()> relayout_editor;       // the editor lays its children out again
+};
+
+// One page while it is open: its widgets (owned here, in row order) and its menu, whose
+// items refer to them. The menu goes first on destruction, so no item outlives its widget.
+struct TMENU_PAGE
+{
+    juce::OwnedArray<kiv_item_base> widgets;
+    juce::PopupMenu menu;
+    int item_width = 100;
+    int item_height = 30;
+    int standard_height = 30;
+    int left_offset = 0;
+    std::function<void (const juce::String&, int)> help;
+
+    // Builds a widget, gives it its help text (when there is one) and adds it to `into`
+    // as a custom item of the page's size that does not close the menu when clicked.
+    template <typename W, typename... Args>
+    W& add (juce::PopupMenu& into, const juce::String& helpText, Args&&... args)
+    {
+        auto* widget = new W (std::forward<Args> (args)...);
+        widgets.add (widget);
+        if (helpText.isNotEmpty())
+            widget->setHelp (help, helpText);
+        into.addCustomItem (1, *widget, item_width, item_height, false);
+        return *widget;
+    }
+
+    // The first widget whose caption (for a choice widget its prefix) is `label`.
+    kiv_item_base* find (const juce::String& label) const;
+    template <typename W>
+    W* findAs (const juce::String& label) const { return dynamic_cast<W*> (find (label)); }
+};
+
+// The start of every page: settings_menu_open := 1, the menu emptied, the help route to the
+// record's console line, and the sizes for s = menu_scale.
+void openSettingsPage (TMENU_PAGE& page, const TMENU_CONTEXT& context, int itemWidth, int itemHeight, int leftOffset);
+
+// Shows the built page modally, anchored on the context's cell moved left by the page's
+// offset, popping upwards; returns when the menu has closed.
+void showMenu (TMENU_PAGE& page, const TMENU_CONTEXT& context);
+
+// The effects the page callbacks share.
+void refreshOwnCell (const TMENU_CONTEXT& context);
+void repaintScope (const TMENU_CONTEXT& context);
+void invalidateWaves (const TMENU_CONTEXT& context);
+void spectrumRedraw (TSOUND_STORE& store);
+void axisRebuild();

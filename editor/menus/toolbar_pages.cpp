@@ -1,0 +1,52 @@
+#include "editor/menus/toolbar_pages.h"
+#include "editor/menus/fft_menu.h"
+#include "editor/menus/meters_menu.h"
+#include "editor/menus/spectrogram_menu.h"
+#include "editor/plugin_editor.h"
+#include "editor/toolbar/toolbar.h"
+#include "engine/data_manager.h"
+
+TMENU_CONTEXT menuContextForCell (TOOLBAR& toolbar, int cell)
+{
+    TMENU_CONTEXT context;
+    context.store = toolbar.store;
+    context.record = toolbar.record;
+    context.menu_scale = toolbar.menu_scale;
+    context.target = toolbar.record != nullptr && toolbar.record->editor != nullptr
+                         ? static_cast<juce::Component*> (toolbar.record->editor)
+                         : toolbar.getParentComponent();
+    if (cell >= 0 && cell < TOOLBAR_CELLS)
+        context.cell_area = toolbar.localAreaToGlobal (toolbar.cells[cell].bounds);
+    context.own_cell = toolbar.hovered_cell >= 0 ? toolbar.hovered_cell : cell;
+
+    juce::Component::SafePointer<TOOLBAR> safe (&toolbar);
+    context.refresh_cell = [safe] (int c)
+    {
+        if (safe != nullptr)
+            safe->refreshCell (c);
+    };
+    context.on_repaint = [safe]
+    {
+        if (safe != nullptr && safe->on_repaint)
+            safe->on_repaint();
+    };
+    context.on_invalidate = [safe]
+    {
+        if (safe != nullptr && safe->on_invalidate)
+            safe->on_invalidate();
+    };
+    context.relayout_editor = [safe]
+    {
+        if (safe != nullptr)
+            if (auto* editor = safe->getParentComponent())
+                editor->resized();
+    };
+    return context;
+}
+
+void installSettingsPages (TOOLBAR& toolbar)
+{
+    toolbar.pages.meters = [] (TOOLBAR& t) { showMetersMenu (menuContextForCell (t, METERS_PAGE_CELL)); };
+    toolbar.pages.spectrogram = [] (TOOLBAR& t) { showSpectrogramMenu (menuContextForCell (t, SPECTROGRAM_PAGE_CELL)); };
+    toolbar.pages.fft = [] (TOOLBAR& t) { showFftMenu (menuContextForCell (t, FFT_PAGE_CELL)); };
+}

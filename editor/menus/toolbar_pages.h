@@ -1,0 +1,16 @@
+// The link between the toolbar's cells and the settings pages: fills the toolbar's page
+// hooks, and builds the context a page needs from the toolbar and the cell that opened it.
+// Message thread only.
+#pragma once
+
+#include "editor/menus/settings_menu.h"
+
+class TOOLBAR;
+
+// Installs the meters, spectrogram and FFT pages into TOOLBAR::pages.
+void installSettingsPages (TOOLBAR& toolbar);
+
+// The context of a page opened from `cell`: the menus' target is the record's editor, the
+// anchor the cell's bounds on screen, and every callback reaches the toolbar only while it
+// still exists (the host may close the editor while the page's modal loop runs).
+TMENU_CONTEXT menuContextForCell (TOOLBAR& toolbar, int cell);

@@ -1,0 +1,87 @@
+// A settings page in a real window on the virtual display while an audio thread runs the
+// processor: a real click (through the X server) on the toolbar's "FFT" cell opens the FFT
+// page over the editor, another flips one of its toggles, and a real Escape closes it.
+#include "editor/menus/fft_menu.h"
+#include "editor/toolbar/toolbar.h"
+#include "engine/fft_config.h"
+#include "tests/editor_fixture.h"
+#include "tools/host_audio_thread.h"
+#include "tools/host_screen_input.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+// The open menu's widget with this caption, searched through every window on the desktop.
+kiv_item_base* findOnDesktop (const juce::String& label)
+{
+    std::function<kiv_item_base* (juce::Component&)> search = [&] (juce::Component& c) -> kiv_item_base* {
+        if (auto* w = dynamic_cast<kiv_item_base*> (&c))
+            if (w->label() == label && w->isShowing())
+                return w;
+        for (auto* child : c.getChildren())
+            if (auto* found = search (*child))
+                return found;
+        return nullptr;
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* found = search (*desktop.getComponent (i)))
+            return found;
+    return nullptr;
+}
+
+}
+
+TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAudioRuns)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+    redirectHome();
+
+    TrelvikAudioProcessor processor;
+    auto* editor = new TrelvikAudioProcessorEditor (processor);
+    HOST_EDITOR_WINDOW window ("menus", editor);
+    window.toFront (true);
+    THOST_AUDIO_THREAD audio (processor);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    const auto before = processor.store->fft.optimize_redux;
+    const auto cell = editor->toolbar.localAreaToGlobal (editor->toolbar.cells[CELL_FFT].bounds).getCentre();
+    int repaints = 0;
+    auto repaintScope = editor->toolbar.on_repaint;
+    editor->toolbar.on_repaint = [&] { ++repaints; repaintScope(); };
+
+    bool opened = false, clicked = false, escaped = false, closed = false;
+    opened = fakeClick (cell.x, cell.y);
+    juce::Timer::callAfterDelay (500, [&] {
+        if (auto* row = findOnDesktop ("Optimize redux"))
+        {
+            const auto centre = row->getScreenBounds().getCentre();
+            clicked = fakeClick (centre.x, centre.y);
+        }
+    });
+    juce::Timer::callAfterDelay (1000, [&] { escaped = fakeKey (KEYSYM_ESCAPE); });
+    juce::Timer::callAfterDelay (1500, [&] { closed = findOnDesktop ("Optimize redux") == nullptr; });
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (! closed && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    if (! closed)
+        juce::PopupMenu::dismissAllActiveMenus();   // leave no modal loop behind a failure
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    if (! opened)
+        GTEST_SKIP() << "no test extension on this display";
+    EXPECT_TRUE (clicked);   // the page opened and showed its row
+    EXPECT_TRUE (escaped);
+    EXPECT_TRUE (closed);
+    EXPECT_NE (processor.store->fft.optimize_redux, before);   // the click reached the row
+    EXPECT_GE (repaints, 1);   // the after-close repaint
+    EXPECT_EQ (settings_menu_open, 1);
+    EXPECT_GT (audio.blocks.load(), 10);
+}
