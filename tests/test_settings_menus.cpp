@@ -8,6 +8,7 @@
 #include "tests/menu_fixture.h"
 #include "tests/state_fixture.h"
 #include "engine/spectrum_settings.h"
+#include "views/fft_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -328,14 +329,14 @@ TEST_F (FftMenu, TiltClearsAndEnhanceBass)
     }
     EXPECT_EQ (fft_inspect_max, 0);
 
-    static int flashes = 0;
-    fft_page_arm_bin_flash = [] { ++flashes; };
+    fft_bin_flash = 0;
+    fft_bin_flash_start_ms = -1;
     fft_axis_cache = { 0, 0, 300, 200 };
     pressAt (widget<kiv_bool> ("Enhance Bass"), { 20, 10 });
     EXPECT_EQ (fft_enhance_bass, 1);
-    EXPECT_EQ (flashes, 1);
+    EXPECT_EQ (fft_bin_flash, 1);
+    EXPECT_GE (fft_bin_flash_start_ms, 0);
     EXPECT_EQ (fft_axis_cache.getWidth(), 1);
-    fft_page_arm_bin_flash = nullptr;
 
     auto& avg = widget<kiv_slider> ("Avg Decay");
     EXPECT_EQ (avg.value_text, "0.080");
