@@ -11,6 +11,10 @@ PACKAGES := build-essential cmake pkg-config ccache \
             libglu1-mesa-dev libpng-dev libjpeg-dev zlib1g-dev \
             xvfb xauth libxtst6 fonts-liberation clang libclang-rt-14-dev
 
+# Tests that press real keys and buttons on the X display: one at a time, on a display of their
+# own, since any other test's window could take their clicks.
+REAL_INPUT_TESTS := ^(OverlayWindow|SettingsMenuWindow)\.
+
 .PHONY: all setup configure build install test bench sanitize fuzz demo clean
 .PHONY: windows-setup windows-deps windows windows-check
 
@@ -38,7 +42,8 @@ install: setup build
 	$(BUILD)/tools/trelvik_host --vst3 $(HOME)/.vst3/Trelvik_Pro.vst3 --vst2 $(HOME)/.vst/Trelvik_Pro.so
 
 test: setup build
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -R '$(REAL_INPUT_TESTS)'
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) -E '$(REAL_INPUT_TESTS)'
 
 # The editor drawing a live 100 Hz sine in the test host's window, as a picture: $(BUILD)/demo.png;
 # the scenes add theirs beside it (demo-toolbar.png, demo-meters.png, demo-overlay.png,
