@@ -14,6 +14,9 @@ PACKAGES := build-essential cmake pkg-config ccache \
 # Tests that press real keys and buttons on the X display: one at a time, on a display of their
 # own, since any other test's window could take their clicks.
 REAL_INPUT_TESTS := ^(OverlayWindow|SettingsMenuWindow)\.
+XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
+# Every test of the build folder it runs in: the real-input ones first, then the rest in parallel.
+CTEST_ALL = $(XVFB) ctest --output-on-failure -R '$(REAL_INPUT_TESTS)' && $(XVFB) ctest --output-on-failure -j $(JOBS) -E '$(REAL_INPUT_TESTS)'
 
 .PHONY: all setup configure build install test bench sanitize fuzz demo clean
 .PHONY: windows-setup windows-deps windows windows-check
@@ -42,8 +45,7 @@ install: setup build
 	$(BUILD)/tools/trelvik_host --vst3 $(HOME)/.vst3/Trelvik_Pro.vst3 --vst2 $(HOME)/.vst/Trelvik_Pro.so
 
 test: setup build
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -R '$(REAL_INPUT_TESTS)'
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS) -E '$(REAL_INPUT_TESTS)'
+	cd $(BUILD) && $(CTEST_ALL)
 
 # The editor drawing a live 100 Hz sine in the test host's window, as a picture: $(BUILD)/demo.png;
 # the scenes add theirs beside it (demo-toolbar.png, demo-meters.png, demo-overlay.png,
@@ -61,11 +63,10 @@ FUZZ_SECONDS ?= 600
 sanitize: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp \
-	  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
+	cd build-asan && export LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp && $(CTEST_ALL)
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j $(JOBS)
+	cd build-tsan && $(CTEST_ALL)
 
 # Long fuzz runs with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
 fuzz: setup
