@@ -273,3 +273,9 @@ void TrelvikAudioProcessorEditor::applyOpenGLSetting()
     else if (! store->use_opengl && gl_context.isAttached())
         gl_context.detach();
 }
+
+// The processor's editor factory lives here, beside the editor it builds: the engine knows no view.
+juce::AudioProcessorEditor* TrelvikAudioProcessor::createEditor()
+{
+    return new TrelvikAudioProcessorEditor (*this);
+}

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/preset.h"
-#include "views/dirty_region.h"
+#include "engine/dirty_region.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -86,9 +86,10 @@ struct DATA_MANAGER
     // Skins and default files (skin.cpp, default_files.cpp).
     void upgradeSkin (int storedVersion);
     void loadDefaultSkin();
-    void saveDefaultSkin();
+    // Save and report in a message box associated with `associated` (the caller's editor).
+    void saveDefaultSkin (juce::Component* associated);
     void loadDefaultPreset();
-    void saveDefaultPreset();
+    void saveDefaultPreset (juce::Component* associated);
 
     // Settings written through an instance's original position and its copies (store_operations.cpp).
     int findOriginalSlot (int id) const;

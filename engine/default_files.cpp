@@ -4,7 +4,6 @@
 #include "engine/data_manager.h"
 #include "engine/log.h"
 #include "engine/sound_store.h"
-#include "editor/plugin_editor.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -148,12 +147,12 @@ void showSaveResult (const TSAVE_RESULT& result, juce::Component* associated)
                                             result.title, result.text, "ok", associated);
 }
 
-void DATA_MANAGER::saveDefaultSkin()
+void DATA_MANAGER::saveDefaultSkin (juce::Component* associated)
 {
-    showSaveResult (storeDefaultSkin (*this), editor);
+    showSaveResult (storeDefaultSkin (*this), associated);
 }
 
-void DATA_MANAGER::saveDefaultPreset()
+void DATA_MANAGER::saveDefaultPreset (juce::Component* associated)
 {
-    showSaveResult (storeDefaultPreset (*this), editor);
+    showSaveResult (storeDefaultPreset (*this), associated);
 }

@@ -4,7 +4,6 @@
 #include "engine/log.h"
 #include "engine/setting_ranges.h"
 #include "engine/slot_operations.h"
-#include "editor/plugin_editor.h"
 
 #include <cmath>
 #include <cstring>
@@ -274,7 +273,3 @@ bool TrelvikAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return layouts.getMainInputChannelSet() == output;
 }
 
-juce::AudioProcessorEditor* TrelvikAudioProcessor::createEditor()
-{
-    return new TrelvikAudioProcessorEditor (*this);
-}

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/wave_fixture.h"
-#include "views/dirty_region.h"
+#include "engine/dirty_region.h"
 
 TEST (DirtyRegion, SetFullCoversTheBoundsOrNothing)
 {

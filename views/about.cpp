@@ -6,6 +6,8 @@
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 namespace
 {
 struct TOPTION_ROW
@@ -34,7 +36,7 @@ ABOUT::ABOUT()
     store_button.onClick = [this]
     {
         if (record != nullptr)
-            record->saveDefaultPreset();
+            record->saveDefaultPreset (findParentComponentOfClass<juce::AudioProcessorEditor>());
     };
     update_button.onClick = [this] { checkForUpdates (this); };
 

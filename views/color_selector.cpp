@@ -4,7 +4,8 @@
 
 #include "engine/data_manager.h"
 #include "engine/sound_store.h"
-#include "platform/platform.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
@@ -44,7 +45,7 @@ COLOR_SELECTOR::COLOR_SELECTOR()
     default_button.onClick = [this]
     {
         if (record != nullptr)
-            record->saveDefaultSkin();
+            record->saveDefaultSkin (findParentComponentOfClass<juce::AudioProcessorEditor>());
     };
     for (auto* button : { &close_button, &cancel_button, &load_button, &save_button, &default_button })
         addAndMakeVisible (button);

@@ -1,7 +1,7 @@
-// The repaint region of one instance's scope: the overlay fills in the frame's view
+// The repaint region of one instance's scope, kept in the instance's record (so it outlives
+// every editor): engine data the views read and write. The overlay fills in the frame's view
 // geometry, the frame tick turns the write head's progress into dirty rectangles and
-// the waveform layer repaints only those. Message thread only; lives in DATA_MANAGER
-// and so outlives every editor of the instance.
+// the waveform layer repaints only those. Message thread only.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

@@ -1,5 +1,5 @@
 // Band bookkeeping of the repaint region: who repaints what after the write head moved.
-#include "views/dirty_region.h"
+#include "engine/dirty_region.h"
 
 #include <cmath>
 
