@@ -297,8 +297,10 @@ float TLOUDNESS::getRange() const noexcept
 {
     const float low = range_low.load (std::memory_order_relaxed);
     const float high = range_high.load (std::memory_order_relaxed);
+    // Both ends are unmeasured together after a reset; a reader racing the first measurement
+    // may see one end set and the other not, which must not show as a range of some 300 LU.
     if (low <= not_measured || high <= not_measured)
-        return not_measured;
+        return 0.0f;
     return high - low;
 }
 

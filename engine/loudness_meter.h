@@ -78,7 +78,7 @@ public:
     float getMaxShortTerm() const noexcept { return max_short_term.load (std::memory_order_relaxed); }
     float getMomentary() const noexcept    { return momentary.load (std::memory_order_relaxed); }
     float getMaxMomentary() const noexcept { return max_momentary.load (std::memory_order_relaxed); }
-    // LU (range high - range low), -300 while not measured yet.
+    // LU (range high - range low), 0 while not measured yet.
     float getRange() const noexcept;
 
     int32_t getSamplesPerBin() const noexcept { return samples_per_bin; }

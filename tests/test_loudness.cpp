@@ -189,8 +189,9 @@ TEST (Loudness, BinsPerSecondTable)
     EXPECT_EQ (fresh.bins_in_400ms, 8);
     EXPECT_EQ (fresh.bins_in_100ms, 2);
     for (float value : { fresh.getIntegrated(), fresh.getShortTerm(), fresh.getMaxShortTerm(), fresh.getMomentary(),
-                         fresh.getMaxMomentary(), fresh.getRange() })
+                         fresh.getMaxMomentary() })
         EXPECT_EQ (value, -300.0f);
+    EXPECT_EQ (fresh.getRange(), 0.0f);
 }
 
 TEST (Loudness, RefusesBadPreparations)
@@ -305,7 +306,7 @@ TEST (Loudness, ResetCountsOnlyWholeWindowsAfterIt)
         const auto third = (int32_t) (rate * 0.3);
         feedStereo (meter, after.data(), third);
         EXPECT_EQ (meter.getIntegrated(), -300.0f);
-        EXPECT_EQ (meter.getRange(), -300.0f);
+        EXPECT_EQ (meter.getRange(), 0.0f);
         EXPECT_LT (meter.getMaxMomentary(), -30.0f);   // the maxima restarted too
 
         feedStereo (meter, after.data() + third, (int32_t) after.size() - third);
@@ -368,7 +369,7 @@ TEST (Loudness, SilenceAndNonFiniteInput)
     EXPECT_EQ (meter.getMomentary(), -300.0f);
     EXPECT_EQ (meter.getShortTerm(), -300.0f);
     EXPECT_EQ (meter.getIntegrated(), -300.0f);
-    EXPECT_EQ (meter.getRange(), -300.0f);
+    EXPECT_EQ (meter.getRange(), 0.0f);
 
     // a NaN or an infinity drops its chunk; the meter goes on measuring afterwards
     auto sine = steppedSine ({ { -20, 2 } }, 48000.0);
@@ -378,6 +379,37 @@ TEST (Loudness, SilenceAndNonFiniteInput)
     EXPECT_NEAR (meter.getMomentary(), -20.0f, 0.05f);
     EXPECT_TRUE (std::isfinite (meter.getIntegrated()));
     EXPECT_NEAR (meter.getIntegrated(), -20.0f, 0.5f);   // the two dropped chunks pull it down a little
+}
+
+TEST (Loudness, RangeIsHighMinusLow)
+{
+    TLOUDNESS meter;
+    ASSERT_TRUE (meter.prepareToPlay (48000, 2, 512, 60));
+    EXPECT_EQ (meter.getRange(), 0.0f);   // both ends unmeasured
+
+    // a reader that sees only one end measured yet reads no range either
+    const struct { float low, high, range; } ends[] = {
+        { -300, -300, 0 }, { -30, -300, 0 }, { -300, -20, 0 }, { -30, -20, 10 }, { -25.5f, -25.5f, 0 }, { -61.2f, -8.7f, 52.5f },
+    };
+    for (const auto& e : ends)
+    {
+        meter.range_low.store (e.low);
+        meter.range_high.store (e.high);
+        EXPECT_NEAR (meter.getRange(), e.range, 1e-4f) << e.low << " " << e.high;
+    }
+
+    // measured: the ends the meter found, their difference
+    meter.reset();
+    const auto sine = steppedSine ({ { -20, 20 }, { -30, 20 } }, 48000.0);
+    feedStereo (meter, sine.data(), (int32_t) sine.size());
+    const float low = meter.range_low.load(), high = meter.range_high.load();
+    EXPECT_GT (low, -300.0f);
+    EXPECT_EQ (meter.getRange(), high - low);
+    EXPECT_NEAR (meter.getRange(), 10.0f, 0.2f);
+
+    meter.requestReset();   // taken by the next block: unmeasured again
+    feedStereo (meter, sine.data(), 512);
+    EXPECT_EQ (meter.getRange(), 0.0f);
 }
 
 TEST (Loudness, ResetAndPrepareFromOtherThreads)

@@ -94,6 +94,18 @@ TEST (LoudnessBox, TextLinesFlagsAndNameCut)
     EXPECT_EQ (loudnessText (some, "Sum", v), "St -14.0\r\nInteg" "r -23.0\r\nRange  5.3\r\n");
 }
 
+TEST (LoudnessBox, UnmeasuredMeterReadsInfAndNoRange)
+{
+    // what the block shows before any sound: the five levels "-inf", the range 0
+    const TLOUDNESS meter;
+    const auto v = loudnessValuesOf (meter);
+    const TLOUDNESS_FLAGS all;
+    const juce::String expected = "LUFS \r\nSum\r\nSt    -inf\r\nMSt    -inf\r\nMmt    -inf\r\nMMmt    -inf\r\n"
+                                  "Integ" "r    -inf\r\nRange  0.0\r\n";
+    EXPECT_EQ (loudnessText (all, "Sum", v), expected);
+    EXPECT_EQ (loudnessText (all, "Sum", TLOUDNESS_VALUES {}), expected);
+}
+
 TEST (LoudnessBox, PlacementBottomSplitterOrTop)
 {
     struct Case { int placement; float split; float y; };

@@ -139,6 +139,18 @@ juce::String loudnessText (const TLOUDNESS_FLAGS& f, const juce::String& sourceN
     return text;
 }
 
+TLOUDNESS_VALUES loudnessValuesOf (const TLOUDNESS& meter)
+{
+    TLOUDNESS_VALUES values;
+    values.short_term = meter.getShortTerm();
+    values.max_short_term = meter.getMaxShortTerm();
+    values.momentary = meter.getMomentary();
+    values.max_momentary = meter.getMaxMomentary();
+    values.integrated = meter.getIntegrated();
+    values.range = meter.getRange();
+    return values;
+}
+
 juce::String valueDialogLabel (double min, double max)
 {
     return "Enter value: " + fixed (min, 1) + " - " + fixed (max, 1);

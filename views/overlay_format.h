@@ -3,6 +3,7 @@
 // the value dialog's label and answer, the reference dB line. Any thread.
 #pragma once
 
+#include "engine/loudness_meter.h"
 #include "views/db_line.h"
 
 #include <juce_core/juce_core.h>
@@ -64,7 +65,7 @@ juce::String loudnessValueText (float lufs);
 struct TLOUDNESS_VALUES
 {
     float short_term = -300, max_short_term = -300, momentary = -300, max_momentary = -300;
-    float integrated = -300, range = -300;
+    float integrated = -300, range = 0;
 };
 struct TLOUDNESS_FLAGS
 {
@@ -73,6 +74,8 @@ struct TLOUDNESS_FLAGS
     int count() const noexcept;
 };
 juce::String loudnessText (const TLOUDNESS_FLAGS& flags, const juce::String& sourceName, const TLOUDNESS_VALUES& v);
+// The six values a meter shows now.
+TLOUDNESS_VALUES loudnessValuesOf (const TLOUDNESS& meter);
 
 // The value dialog: "Enter value: " + min + " - " + max (one decimal each); the current value
 // without decimals; the answer: the typed number clamped to min..max (a text that is no number

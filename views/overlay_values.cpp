@@ -397,13 +397,7 @@ void LAYER_OVERLAY::drawLoudness (juce::Graphics& g)
     const auto& meter = sound ? store->dsp.loudness[p] : store->dsp.loudness_sum;
     const int group = juce::jlimit (0, GROUP_COUNT - 1, store->groups.current_group);
     const juce::String name = sound ? store->slots[group * GROUP_SIZE + p].name : juce::String ("Sum");
-    TLOUDNESS_VALUES values;
-    values.short_term = meter.getShortTerm();
-    values.max_short_term = meter.getMaxShortTerm();
-    values.momentary = meter.getMomentary();
-    values.max_momentary = meter.getMaxMomentary();
-    values.integrated = meter.getIntegrated();
-    values.range = meter.getRange();
+    const auto values = loudnessValuesOf (meter);
 
     g.setColour (lufs_use_sound_colour ? soundColour (*store, sound, p) : store->skin_main.getColour (COLOUR_DATA_TEXT));
     g.setFont (font);
