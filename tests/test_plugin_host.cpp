@@ -23,13 +23,13 @@ struct TFORMAT_CASE
 {
     TPLUGIN_FORMAT format;
     std::optional<int32_t> version_number;   // VST 2 carries one, VST3 a text only
-    int programs;                            // the VST3 client publishes no list for one program
+    const char* program_name;                // VST3 hosts' conformance checks want a name
     int parameters;                          // the VST3 client adds its bypass
 };
 
 const TFORMAT_CASE FORMAT_CASES[] = {
-    { TPLUGIN_FORMAT::vst3, std::nullopt, 0, 1 },
-    { TPLUGIN_FORMAT::vst2, 0x1030A,      1, 0 },
+    { TPLUGIN_FORMAT::vst3, std::nullopt, "Trelvik_Pro", 1 },
+    { TPLUGIN_FORMAT::vst2, 0x1030A,      "",            0 },
 };
 
 // How the test names and reports show a case.
@@ -103,12 +103,12 @@ TEST_P (PluginHostFormat, ReportsItsIdentity)
         << fourCharacterCode (plugin->uniqueId().value_or (0));
 }
 
-TEST_P (PluginHostFormat, ReportsOneEmptyProgramNoOwnParametersNoTailNoLatency)
+TEST_P (PluginHostFormat, ReportsOneProgramNoOwnParametersNoTailNoLatency)
 {
     ASSERT_TRUE (plugin->prepare (48000.0, 512));
-    EXPECT_EQ (plugin->numPrograms(), GetParam().programs);
-    for (int i = 0; i < plugin->numPrograms(); ++i)
-        EXPECT_EQ (plugin->programName (i), "");
+    EXPECT_EQ (plugin->numPrograms(), 1);
+    EXPECT_EQ (plugin->programName (0), GetParam().program_name);
+    EXPECT_EQ (plugin->programName (1), "");   // no second program
     EXPECT_EQ (plugin->numParameters(), GetParam().parameters);
     EXPECT_EQ (plugin->tailSeconds(), 0.0);
     EXPECT_EQ (plugin->latencySamples(), 0);

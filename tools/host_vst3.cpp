@@ -6,6 +6,7 @@
 #include "tools/host_plugin.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <cstring>
 #include <filesystem>
@@ -172,8 +173,30 @@ public:
         return visitor.code;
     }
 
-    int numPrograms() override { return instance->getNumPrograms(); }
-    juce::String programName (int index) override { return instance->getProgramName (index); }
+    // The programs as the plug-in publishes them in its root unit's program list, where a
+    // host's conformance check reads them: the framework's hosting lists programs only when
+    // there is a program-change parameter, which one program does not get.
+    int numPrograms() override
+    {
+        int count = 0;
+        withRootProgramList ([&] (Steinberg::Vst::IUnitInfo&, const Steinberg::Vst::ProgramListInfo& list)
+                             { count = (int) list.programCount; });
+        return count;
+    }
+
+    juce::String programName (int index) override
+    {
+        juce::String name;
+        withRootProgramList ([&] (Steinberg::Vst::IUnitInfo& units, const Steinberg::Vst::ProgramListInfo& list)
+        {
+            Steinberg::Vst::String128 text {};
+            if (index >= 0 && index < (int) list.programCount
+                && units.getProgramName (list.id, index, text) == Steinberg::kResultOk)
+                name = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+        });
+        return name;
+    }
+
     int numParameters() override { return instance->getParameters().size(); }
     double tailSeconds() override { return instance->getTailLengthSeconds(); }
     int latencySamples() override { return instance->getLatencySamples(); }
@@ -203,6 +226,42 @@ public:
     bool isEditorOpen() const override { return window != nullptr; }
 
 private:
+    // Calls use with the plug-in's unit info and its root unit's program list, when it has one.
+    void withRootProgramList (const std::function<void (Steinberg::Vst::IUnitInfo&, const Steinberg::Vst::ProgramListInfo&)>& use)
+    {
+        struct VISITOR : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+        instance->getExtensions (visitor);
+        if (visitor.component == nullptr)
+            return;
+
+        Steinberg::Vst::IUnitInfo* units = nullptr;
+        if (visitor.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)) != Steinberg::kResultOk
+            || units == nullptr)
+            return;
+
+        Steinberg::Vst::UnitInfo root {};
+        for (int i = 0; i < units->getUnitCount(); ++i)
+            if (units->getUnitInfo (i, root) == Steinberg::kResultOk && root.id == Steinberg::Vst::kRootUnitId)
+                break;
+        if (root.id == Steinberg::Vst::kRootUnitId && root.programListId != Steinberg::Vst::kNoProgramListId)
+        {
+            for (int i = 0; i < units->getProgramListCount(); ++i)
+            {
+                Steinberg::Vst::ProgramListInfo list {};
+                if (units->getProgramListInfo (i, list) == Steinberg::kResultOk && list.id == root.programListId)
+                {
+                    use (*units, list);
+                    break;
+                }
+            }
+        }
+        units->release();
+    }
+
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::PluginDescription description;
     HOST_PLAY_HEAD play_head;
