@@ -3,7 +3,7 @@
 // The window sits where no other test puts one, and the pointer leaves for the screen's
 // corner afterwards, so parallel window tests see none of it.
 #include "tests/editor_fixture.h"
-#include "tools/host_pointer.h"
+#include "tools/host_x_input.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST (OverlayWindow, RealPointerCtrlDragMeasuresAndPlainDragZooms)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
-    HOST_POINTER pointer;
+    HOST_X_INPUT pointer;
     if (! pointer.isAvailable())
         GTEST_SKIP() << "no X test extension";
     redirectHome();

@@ -6,7 +6,7 @@
 #include "engine/fft_config.h"
 #include "tests/editor_fixture.h"
 #include "tools/host_audio_thread.h"
-#include "tools/host_screen_input.h"
+#include "tools/host_x_input.h"
 
 #include <gtest/gtest.h>
 
@@ -56,16 +56,16 @@ TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAu
     auto repaintScope = editor->toolbar.on_repaint;
     editor->toolbar.on_repaint = [&] { ++repaints; repaintScope(); };
 
+    HOST_X_INPUT input;
     bool opened = false, clicked = false, escaped = false, closed = false;
-    opened = fakeClick (cell.x, cell.y);
+    opened = input.click (cell);
     juce::Timer::callAfterDelay (500, [&] {
         if (auto* row = findOnDesktop ("Optimize redux"))
         {
-            const auto centre = row->getScreenBounds().getCentre();
-            clicked = fakeClick (centre.x, centre.y);
+            clicked = input.click (row->getScreenBounds().getCentre());
         }
     });
-    juce::Timer::callAfterDelay (1000, [&] { escaped = fakeKey (KEYSYM_ESCAPE); });
+    juce::Timer::callAfterDelay (1000, [&] { escaped = input.tap (KEYSYM_ESCAPE); });
     juce::Timer::callAfterDelay (1500, [&] { closed = findOnDesktop ("Optimize redux") == nullptr; });
 
     const auto deadline = juce::Time::getMillisecondCounter() + 5000;

@@ -10,8 +10,8 @@
 #include "engine/sound_store.h"
 #include "tools/host_audio_thread.h"
 #include "tools/host_editor_window.h"
-#include "tools/host_screen_input.h"
 #include "tools/host_screenshot.h"
+#include "tools/host_x_input.h"
 
 #include <cstdio>
 
@@ -28,6 +28,7 @@ bool demoFftMenu (const juce::File& out)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1200);
 
     const auto cell = editor->toolbar.localAreaToGlobal (editor->toolbar.cells[CELL_FFT].bounds).getCentre();
+    HOST_X_INPUT input;
     juce::Image picture;
     bool finished = false;
     juce::Timer::callAfterDelay (900, [&] {
@@ -37,11 +38,11 @@ bool demoFftMenu (const juce::File& out)
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* c = desktop.getComponent (i); c != &window && c->isShowing())
                 area = area.getUnion (c->getScreenBounds());
-        picture = captureScreenArea (area.expanded (0, 8));
-        fakeKey (KEYSYM_ESCAPE);
+        picture = input.captureScreenArea (area.expanded (0, 8));
+        input.tap (KEYSYM_ESCAPE);
     });
     juce::Timer::callAfterDelay (1600, [&] { finished = true; });
-    if (! fakeClick (cell.x, cell.y))
+    if (! input.click (cell))
     {
         std::fprintf (stderr, "FFT page scene: no test extension on this display\n");
         return false;

@@ -5,7 +5,7 @@
 
 #include "engine/preset.h"
 #include "tools/host_plugin.h"
-#include "tools/host_pointer.h"
+#include "tools/host_x_input.h"
 #include "tools/host_screenshot.h"
 
 #include <cmath>
@@ -67,7 +67,7 @@ bool writeOverlayDemo (const juce::File& bundle, const juce::File& out, juce::St
     };
 
     // Near the end, a CTRL drag from 38 % to 58 % of the width, held while the picture is taken.
-    HOST_POINTER pointer;
+    HOST_X_INPUT pointer;
     const auto origin = run.window_position;
     const juce::Point<int> from (origin.x + 365, origin.y + 30), to (origin.x + 557, origin.y + 30);
     bool pressed = false;
