@@ -15,3 +15,10 @@ constexpr unsigned long KEYSYM_ESCAPE = 0xff1b;
 // The whole screen as the X server shows it (every top-level window, menus included),
 // cropped to `area`; invalid when there is no display.
 juce::Image captureScreenArea (juce::Rectangle<int> area);
+
+// A real click at `point` that opens a popup menu, the screen captured while it is open
+// (the union of `around` and every other window on the desktop but `except`), then Escape.
+// Runs the message loop meanwhile (message thread: the menu's modal loop runs inside the
+// click). Invalid, with the reason in `error`, when there is no test extension or no picture.
+juce::Image clickAndCaptureMenu (juce::Point<int> point, juce::Component& around, const juce::Component* except,
+                                 juce::String& error);
