@@ -46,6 +46,7 @@ void TrelvikAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     drawExtraIcons (g);
     drawPresetConflict (g);
     drawInactiveBanner (g);
+    followAutoHz (g);
 
     placeGrips();
     if (std::abs (scope.getRight() - mouse_pos.x) < 4)

@@ -18,6 +18,7 @@
 #include "editor/frame_pacer.h"
 #include "editor/panels/instances_setup.h"
 #include "editor/toolbar/toolbar.h"
+#include "engine/auto_hz.h"
 #include "views/right_panel.h"
 #include "views/scope.h"
 
@@ -75,6 +76,11 @@ public:
     // "Use Open GL" changed: menus close, the context follows the setting 500 ms later.
     void openGLChanged();
     void applyOpenGLSetting();
+
+    // The automatic frequency follower's paint (editor_auto_hz.cpp): only the live editor
+    // follows; it draws the readout at the top centre and flashes on a retriggered note.
+    void followAutoHz (juce::Graphics& g);
+    TAUTO_HZ_FOLLOWER auto_hz_follower;
 
     // Flips the instance's full-screen flag (no toolbar and console) and lays out again.
     // Called by the full-screen icon and by the overlay's CTRL double click.

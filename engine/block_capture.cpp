@@ -3,12 +3,23 @@
 // zero crossings, analyser frames, loudness and, for the sum owner, the group sum.
 // Audio thread: never allocates, locks or waits (docs/threads.md).
 #include "engine/processor.h"
+#include "engine/auto_hz.h"
 
 #include <cmath>
 
 namespace
 {
     constexpr int MAX_RECORDED_BLOCK = 4096;
+
+    // The held peak and its index go back to zero, of the plain and the true peak.
+    inline void clearHeldPeaks (TPEAK& peak, TTRUE_PEAK& truePeak) noexcept
+    {
+        for (TPEAK* held : { &peak, static_cast<TPEAK*> (&truePeak) })
+        {
+            held->peak = 0;
+            held->index = 0;
+        }
+    }
     constexpr int LAST_RING_INDEX = TRACE_LENGTH - 1;
 
     // The ring index of a sweep position: round (fmod (position, sweep)), and everything
@@ -244,8 +255,10 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (isNonRealtime() || buffer.getNumChannels() == 0 || ! hasPosition())
         return;
 
-    // A restart the toolbar or a menu asked for (this thread alone writes these counters).
+    // A restart the toolbar or a menu asked for, a phase shift of the frequency follower
+    // (this thread alone writes these counters).
     takeSweepRestart (record);
+    takePhaseShift (record);
 
     // 2. A freeze ends when the host starts playing; a host time of 0 restarts the sweep.
     if (auto* head = getPlayHead())
@@ -386,13 +399,9 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (s.fft.spectro.tint_from_sound)
         tintHue = juce::Colour (s.skin_main.stroke[target]).getHue();
 
-    // A view's reset of this position's peaks (the VU meter's double click).
+    // A view's reset of this position's peaks (the VU meter's double click, the follower).
     if (s.dsp.peak_reset[p].take())
-        for (TPEAK* held : { &peak, (TPEAK*) &truePeak })
-        {
-            held->peak = 0;
-            held->index = 0;
-        }
+        clearHeldPeaks (peak, truePeak);
 
     const float* left = buffer.getReadPointer (0);
     const float* right = buffer.getNumChannels() > 1 && getTotalNumInputChannels() != 1 ? buffer.getReadPointer (1) : left;
@@ -488,6 +497,10 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         bool enabled[GROUP_SIZE];
         for (int q = 0; q < GROUP_SIZE; ++q)
             enabled[q] = s.slots[group * GROUP_SIZE + q].enabled != 0;
+
+        // A reset of the sum's peaks the frequency follower asked for.
+        if (s.dsp.peak_reset_sum.take())
+            clearHeldPeaks (s.dsp.peak_sum, s.dsp.true_peak_sum);
 
         // 17.
         const bool sumDecaying = s.dsp.peak_sum.decaying != 0;

@@ -62,6 +62,8 @@ struct DATA_MANAGER
     uint8_t drag_armed = 0;
     juce::String last_bounce_path;
     TREQUEST sweep_restart;   // message thread raises, this instance's audio thread takes
+    TREQUEST phase_shift;     // the same for a shift of sample_counter by phase_shift_samples
+    std::atomic<int64_t> phase_shift_samples { 0 };
     TPRESET preset;
 
     // Whether this instance holds a position at all (an instance beyond the 128th does not).

@@ -61,6 +61,7 @@ struct TDSP
     // A view asks (message thread) and the audio block recording the position takes it: it
     // zeroes the peak and true-peak value and index that only it writes (docs/threads.md).
     TREQUEST peak_reset[16];
+    TREQUEST peak_reset_sum;   // the same for the sum's peaks, taken by the sum owner's block
 
     // Host or message thread: sets up the 16 envelope followers for a rate and zeroes them.
     void prepare (double sampleRate);

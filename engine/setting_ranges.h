@@ -72,6 +72,8 @@ constexpr TINT_RANGE RANGE_OCTAVE { -2, 4 };
 constexpr TINT_RANGE RANGE_AUTO_HZ_MODE { 0, 2 };
 constexpr TINT_RANGE RANGE_AUTO_HZ_OCTAVE { 1, 4 };
 constexpr TINT_RANGE RANGE_GRADIENT_MAP { 0, 3 };
+constexpr TINT_RANGE RANGE_PAINT_MODE { 0, 2 };     // stroke, fill, both
+constexpr TINT_RANGE RANGE_DISPLAY_MODE { 0, 2 };   // spectrum only, both, waveforms only
 constexpr TINT_RANGE RANGE_EDITOR_WIDTH { 720, 3840 };
 constexpr TINT_RANGE RANGE_EDITOR_HEIGHT { 180, 2160 };
 constexpr TINT_RANGE RANGE_MONITOR_HZ { 30, 500 };

@@ -13,6 +13,7 @@ void demoSkinEditor (const juce::String& mainPicture);   // demo_skin_editor.cpp
 bool demoAbout (const juce::File& picture, juce::String& error);   // demo_about.cpp
 void demoInstances (const juce::String& mainPicture);    // demo_instances.cpp
 bool demoFftMenu (const juce::File& out);   // demo_fft_menu.cpp
+bool demoPages (const juce::File& paintOut, const juce::File& syncOut);   // demo_pages.cpp
 
 int main (int argc, char** argv)
 {
@@ -73,5 +74,6 @@ int main (int argc, char** argv)
         return 1;
     }
     demoFftMenu (out.getSiblingFile ("demo-fft-menu.png"));
+    demoPages (out.getSiblingFile ("demo-paint-menu.png"), out.getSiblingFile ("demo-sync-menu.png"));
     return 0;
 }

@@ -10,8 +10,8 @@
 #include "engine/sound_store.h"
 #include "tools/host_audio_thread.h"
 #include "tools/host_editor_window.h"
-#include "tools/host_screenshot.h"
 #include "tools/host_x_input.h"
+#include "tools/host_screenshot.h"
 
 #include <cstdio>
 
@@ -28,35 +28,11 @@ bool demoFftMenu (const juce::File& out)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1200);
 
     const auto cell = editor->toolbar.localAreaToGlobal (editor->toolbar.cells[CELL_FFT].bounds).getCentre();
-    HOST_X_INPUT input;
-    juce::Image picture;
-    bool finished = false;
-    juce::Timer::callAfterDelay (900, [&] {
-        // The editor and the page's window above it.
-        auto area = editor->getScreenBounds();
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent (i); c != &window && c->isShowing())
-                area = area.getUnion (c->getScreenBounds());
-        picture = input.captureScreenArea (area.expanded (0, 8));
-        input.tap (KEYSYM_ESCAPE);
-    });
-    juce::Timer::callAfterDelay (1600, [&] { finished = true; });
-    if (! input.click (cell))
-    {
-        std::fprintf (stderr, "FFT page scene: no test extension on this display\n");
-        return false;
-    }
-
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (! finished && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    juce::PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-
+    juce::String error;
+    const auto picture = clickAndCaptureMenu (cell, *editor, &window, error);
     if (! picture.isValid() || ! savePng (picture, out))
     {
-        std::fprintf (stderr, "FFT page scene: no picture\n");
+        std::fprintf (stderr, "FFT page scene: %s\n", error.toRawUTF8());
         return false;
     }
     std::printf ("wrote %s (%d x %d)\n", out.getFullPathName().toRawUTF8(), picture.getWidth(), picture.getHeight());

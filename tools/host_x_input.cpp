@@ -129,3 +129,35 @@ juce::Image HOST_X_INPUT::captureScreenArea (juce::Rectangle<int> area)
     area = area.getIntersection (screen.getBounds());
     return area.isEmpty() ? juce::Image() : screen.getClippedImage (area).createCopy();
 }
+
+juce::Image clickAndCaptureMenu (juce::Point<int> point, juce::Component& around, const juce::Component* except,
+                                 juce::String& error)
+{
+    HOST_X_INPUT input;
+    juce::Image picture;
+    bool finished = false;
+    juce::Timer::callAfterDelay (900, [&] {
+        auto area = around.getScreenBounds();
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != except && c->isShowing())
+                area = area.getUnion (c->getScreenBounds());
+        picture = input.captureScreenArea (area.expanded (0, 8));
+        input.tap (KEYSYM_ESCAPE);
+    });
+    juce::Timer::callAfterDelay (1600, [&] { finished = true; });
+    if (! input.click (point))
+    {
+        error = "no test extension on this display";
+        return {};
+    }
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (! finished && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    if (! picture.isValid())
+        error = "no picture";
+    return picture;
+}

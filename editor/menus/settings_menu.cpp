@@ -64,6 +64,11 @@ void invalidateWaves (const TMENU_CONTEXT& context)
         context.on_invalidate();
 }
 
+TOOLBAR* liveToolbar (const TMENU_CONTEXT& context)
+{
+    return context.toolbar ? context.toolbar() : nullptr;
+}
+
 void spectrumRedraw (TSOUND_STORE& store)
 {
     store.fft.redraw = 1;

@@ -23,6 +23,7 @@
 
 struct TSOUND_STORE;
 struct DATA_MANAGER;
+class TOOLBAR;
 
 // Mirrors of settings that the FFT page's lists show; refreshed at each opening.
 extern int32_t fft_size_choice;     // fft_order - 10
@@ -42,6 +43,8 @@ struct TMENU_CONTEXT
     std::function<void()> on_repaint;            // the editor repaints the scope
     std::function<void()> on_invalidate;         // the waveform cache is redrawn in full
     std::function<void()> relayout_editor;       // the editor lays its children out again
+    std::function<TOOLBAR*()> toolbar;           // the opening toolbar while it still exists, else null
+    std::function<void()> show_skin_editor;      // the scope shows its skin editor
 };
 
 // One page while it is open: its widgets (owned here, in row order) and its menu, whose
@@ -61,11 +64,27 @@ struct TMENU_PAGE
     template <typename W, typename... Args>
     W& add (juce::PopupMenu& into, const juce::String& helpText, Args&&... args)
     {
+        return addSized<W> (into, item_width, item_height, false, helpText, std::forward<Args> (args)...);
+    }
+
+    // The same with a size of the row's own; a row that `closes` ends the menu when clicked.
+    template <typename W, typename... Args>
+    W& addSized (juce::PopupMenu& into, int width, int height, bool closes, const juce::String& helpText,
+                 Args&&... args)
+    {
+        auto& widget = build<W> (helpText, std::forward<Args> (args)...);
+        into.addCustomItem (1, widget, width, height, closes);
+        return widget;
+    }
+
+    // Builds a widget with its help text without adding it to any menu (a row a build leaves out).
+    template <typename W, typename... Args>
+    W& build (const juce::String& helpText, Args&&... args)
+    {
         auto* widget = new W (std::forward<Args> (args)...);
         widgets.add (widget);
         if (helpText.isNotEmpty())
             widget->setHelp (help, helpText);
-        into.addCustomItem (1, *widget, item_width, item_height, false);
         return *widget;
     }
 
@@ -88,4 +107,6 @@ void refreshOwnCell (const TMENU_CONTEXT& context);
 void repaintScope (const TMENU_CONTEXT& context);
 void invalidateWaves (const TMENU_CONTEXT& context);
 void spectrumRedraw (TSOUND_STORE& store);
+// The toolbar that opened the page, when it still exists (null headless or after it went away).
+TOOLBAR* liveToolbar (const TMENU_CONTEXT& context);
 void axisRebuild();

@@ -1,10 +1,15 @@
 #include "editor/menus/toolbar_pages.h"
 #include "editor/menus/fft_menu.h"
+#include "editor/menus/channels_menu.h"
 #include "editor/menus/meters_menu.h"
+#include "editor/menus/paint_menu.h"
 #include "editor/menus/spectrogram_menu.h"
+#include "editor/menus/sync_menu.h"
+#include "editor/menus/values_menu.h"
 #include "editor/plugin_editor.h"
 #include "editor/toolbar/toolbar.h"
 #include "engine/data_manager.h"
+#include "views/scope.h"
 
 TMENU_CONTEXT menuContextForCell (TOOLBAR& toolbar, int cell)
 {
@@ -41,6 +46,16 @@ TMENU_CONTEXT menuContextForCell (TOOLBAR& toolbar, int cell)
             if (auto* editor = safe->getParentComponent())
                 editor->resized();
     };
+    context.toolbar = [safe]() -> TOOLBAR* { return safe.getComponent(); };
+    // The skin editor belongs to the scope, the toolbar's sibling in the editor.
+    context.show_skin_editor = [safe]
+    {
+        if (safe == nullptr)
+            return;
+        if (auto* editor = safe->getParentComponent())
+            if (auto* scope = dynamic_cast<SCOPE*> (editor->findChildWithID ("scope")))
+                scope->showSkinEditor();
+    };
     return context;
 }
 
@@ -49,4 +64,8 @@ void installSettingsPages (TOOLBAR& toolbar)
     toolbar.pages.meters = [] (TOOLBAR& t) { showMetersMenu (menuContextForCell (t, METERS_PAGE_CELL)); };
     toolbar.pages.spectrogram = [] (TOOLBAR& t) { showSpectrogramMenu (menuContextForCell (t, SPECTROGRAM_PAGE_CELL)); };
     toolbar.pages.fft = [] (TOOLBAR& t) { showFftMenu (menuContextForCell (t, FFT_PAGE_CELL)); };
+    toolbar.pages.paint = [] (TOOLBAR& t) { showPaintMenu (menuContextForCell (t, PAINT_PAGE_CELL)); };
+    toolbar.pages.channels = [] (TOOLBAR& t) { showChannelsMenu (menuContextForCell (t, CHANNELS_PAGE_CELL)); };
+    toolbar.pages.values = [] (TOOLBAR& t) { showValuesMenu (menuContextForCell (t, VALUES_PAGE_CELL)); };
+    toolbar.pages.sync = [] (TOOLBAR& t) { showSyncMenu (menuContextForCell (t, SYNC_PAGE_CELL)); };
 }

@@ -7,7 +7,7 @@
 
 class TOOLBAR;
 
-// Installs the meters, spectrogram and FFT pages into TOOLBAR::pages.
+// Installs the seven settings pages into TOOLBAR::pages.
 void installSettingsPages (TOOLBAR& toolbar);
 
 // The context of a page opened from `cell`: the menus' target is the record's editor, the
