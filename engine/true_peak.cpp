@@ -2,16 +2,13 @@
 #include "engine/true_peak.h"
 
 #include "engine/interpolation.h"
+#include "engine/numeric_helpers.h"
 
 #include <algorithm>
 #include <cmath>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
-#endif
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
- #include <immintrin.h>
- #define TRUE_PEAK_AVX 1
 #endif
 
 namespace
@@ -103,7 +100,7 @@ inline void dotProducts (const double* wa, const double* wb, const float* ring, 
     sum_b += wb[last] * static_cast<double> (ring[last]);
 }
 
-#if TRUE_PEAK_AVX
+#if TRELVIK_AVX
 // dotProducts four doubles at a time: the same eight partial sums, each adding its slots in
 // the same order, and joined as dotProducts joins them, so the sums are the same to the bit.
 __attribute__((target ("avx"))) inline void dotProductsAvx (const double* wa, const double* wb, const float* ring,
@@ -132,8 +129,6 @@ __attribute__((target ("avx"))) inline void dotProductsAvx (const double* wa, co
     sum_b += wb[last] * static_cast<double> (ring[last]);
 }
 
-// Whether this processor and its system run AVX, asked once at load.
-const bool run_avx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx") != 0);
 #endif
 
 using TDOT_PRODUCTS = void (*) (const double*, const double*, const float*, double&, double&) noexcept;
@@ -190,7 +185,7 @@ inline __attribute__((always_inline)) void trackWith (TTRUE_PEAK& record, float 
         record.ring_write = 0;
 }
 
-#if TRUE_PEAK_AVX
+#if TRELVIK_AVX
 __attribute__((target ("avx"))) void trackTruePeakAvx (TTRUE_PEAK& record, float mid, uint32_t trace_index) noexcept
 {
     trackWith<dotProductsAvx> (record, mid, trace_index);
@@ -200,8 +195,8 @@ __attribute__((target ("avx"))) void trackTruePeakAvx (TTRUE_PEAK& record, float
 
 void trackTruePeak (TTRUE_PEAK& record, float mid, uint32_t trace_index) noexcept
 {
-#if TRUE_PEAK_AVX
-    if (run_avx)
+#if TRELVIK_AVX
+    if (cpu_runs_avx)
     {
         trackTruePeakAvx (record, mid, trace_index);
         return;
