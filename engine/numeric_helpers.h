@@ -13,9 +13,11 @@
 #if defined (__SSE2__)
  #include <emmintrin.h>
 #endif
-#if defined (__GNUC__) && (defined (__x86_64__) || defined (__i386__))
+// AVX variants of the audio thread's widest loops, chosen at run time. Not in the Windows
+// build: its compiler does not align the stack for 32-byte values.
+#if defined (__GNUC__) && (defined (__x86_64__) || defined (__i386__)) && ! defined (_WIN32)
  #include <immintrin.h>
- #define TRELVIK_AVX 1   // AVX variants of the audio thread's widest loops, chosen at run time
+ #define TRELVIK_AVX 1
 #endif
 
 // Hue in degrees, saturation, lightness and alpha 0..1.
