@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     constexpr int MAX_RECORDED_BLOCK = 4096;
@@ -42,6 +46,203 @@ namespace
             return LAST_RING_INDEX;
         return (int) x;
     }
+
+    // ringIndex ((i + from) + shift, sweep) for i = 0..count-1, worked out once per run of
+    // the block: from a position whose fraction keeps clear of one half, the positions ahead
+    // are it plus whole steps to within rounding (under 2^-20 while every value stays below
+    // 2^31), so their indices step by one until the wrap or the last sample comes near.
+    void ringIndices (double from, double shift, double sweep, int count, int32_t* out) noexcept
+    {
+        constexpr double limit = 536870912.0;   // 2^29
+        const bool steps = sweep < limit && std::abs (from) < limit && std::abs (shift) < limit;
+        const int last = (int) std::min (std::floor (sweep) - 2.0, (double) (LAST_RING_INDEX - 2));
+        for (int i = 0; i < count;)
+        {
+            const double position = ((double) i + from) + shift;
+            const int index = ringIndex (position, sweep);
+            out[i++] = index;
+            if (! steps || ! (position >= 0.0 && position < 2.0 * sweep))
+                continue;
+            const double reduced = position < sweep ? position : position - sweep;
+            if (std::abs (reduced - std::floor (reduced) - 0.5) < 1.0e-5)
+                continue;
+            const int run = std::min (count - i, last - index);
+            for (int j = 1; j <= run; ++j)
+                out[i++] = index + j;
+        }
+    }
+
+    // f (first sample, first index, length) for each run of consecutive ring indices, in order.
+    template <typename F>
+    void forEachRun (const int32_t* indices, int count, F&& f)
+    {
+        for (int i = 0; i < count;)
+        {
+            int length = 1;
+            while (i + length < count && indices[i + length] == indices[i] + length)
+                ++length;
+            f (i, indices[i], length);
+            i += length;
+        }
+    }
+
+    // The mid and side of a sample as the traces hold them: formed in double, stored as float.
+    inline float midOf (float l, float r) noexcept { return (float) (((double) l + (double) r) * 0.5); }
+    inline float sideOf (float l, float r) noexcept { return (float) (((double) l - (double) r) * 0.5); }
+
+    // Left, right, mid and side of `n` samples into the four channels from ring index `at`.
+    void writeRun (float* const channels[TRACE_CHANNELS], int at, const float* left, const float* right,
+                   float gain, int n) noexcept
+    {
+        float* const l = channels[0] + at;
+        float* const r = channels[1] + at;
+        float* const m = channels[2] + at;
+        float* const d = channels[3] + at;
+        int j = 0;
+       #if defined (__SSE2__)
+        const __m128 g = _mm_set1_ps (gain);
+        const __m128d half = _mm_set1_pd (0.5);
+        for (; j + 4 <= n; j += 4)
+        {
+            const __m128 a = _mm_mul_ps (_mm_loadu_ps (left + j), g);
+            const __m128 b = _mm_mul_ps (_mm_loadu_ps (right + j), g);
+            const __m128d a0 = _mm_cvtps_pd (a), a1 = _mm_cvtps_pd (_mm_movehl_ps (a, a));
+            const __m128d b0 = _mm_cvtps_pd (b), b1 = _mm_cvtps_pd (_mm_movehl_ps (b, b));
+            _mm_storeu_ps (l + j, a);
+            _mm_storeu_ps (r + j, b);
+            _mm_storeu_ps (m + j, _mm_movelh_ps (_mm_cvtpd_ps (_mm_mul_pd (_mm_add_pd (a0, b0), half)),
+                                                 _mm_cvtpd_ps (_mm_mul_pd (_mm_add_pd (a1, b1), half))));
+            _mm_storeu_ps (d + j, _mm_movelh_ps (_mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (a0, b0), half)),
+                                                 _mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (a1, b1), half))));
+        }
+       #endif
+        for (; j < n; ++j)
+        {
+            const float a = left[j] * gain, b = right[j] * gain;
+            l[j] = a;
+            r[j] = b;
+            m[j] = midOf (a, b);
+            d[j] = sideOf (a, b);
+        }
+    }
+
+    // The block written run by run, in sample order (a repeated index keeps the later sample).
+    // Returns whether every index is distinct, so that each sample can be read back where it
+    // went; a block of more runs than are checked counts as not distinct.
+    bool writeTraceRuns (float* const channels[TRACE_CHANNELS], const float* left, const float* right,
+                         float gain, const int32_t* indices, int count) noexcept
+    {
+        constexpr int checked = 4;
+        int starts[checked], ends[checked], runs = 0;
+        bool distinct = true;
+        forEachRun (indices, count, [&] (int i, int at, int n) {
+            writeRun (channels, at, left + i, right + i, gain, n);
+            if (runs == checked)
+            {
+                distinct = false;
+                return;
+            }
+            for (int k = 0; k < runs; ++k)
+                if (at < ends[k] && starts[k] < at + n)
+                    distinct = false;
+            starts[runs] = at;
+            ends[runs++] = at + n;
+        });
+        return distinct;
+    }
+
+    // The largest magnitude of `n` values from `values`, at least `largest`; a NaN counts for nothing.
+    float largestMagnitude (const float* values, int n, float largest) noexcept
+    {
+        int j = 0;
+       #if defined (__SSE2__)
+        const __m128 sign = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 top = _mm_set1_ps (largest);
+        for (; j + 4 <= n; j += 4)
+            top = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (values + j), sign), top);   // a NaN yields `top`
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, top);
+        for (const float v : lanes)
+            largest = v > largest ? v : largest;
+       #endif
+        for (; j < n; ++j)
+            largest = std::abs (values[j]) > largest ? std::abs (values[j]) : largest;
+        return largest;
+    }
+
+    // The largest magnitude a channel holds at the block's indices.
+    float largestAt (const float* channel, const int32_t* indices, int count) noexcept
+    {
+        float largest = 0.0f;
+        forEachRun (indices, count, [&] (int, int at, int n) { largest = largestMagnitude (channel + at, n, largest); });
+        return largest;
+    }
+
+    // The group's sum of each channel over `n` ring indices from `at`: the enabled positions'
+    // values added in position order from zero, as one sample at a time adds them.
+    void sumRun (TTRACES& traces, const bool enabled[GROUP_SIZE], int at, int n) noexcept
+    {
+        for (int c = 0; c < TRACE_CHANNELS; ++c)
+        {
+            const float* sources[GROUP_SIZE];
+            int count = 0;
+            for (int q = 0; q < GROUP_SIZE; ++q)
+                if (enabled[q])
+                    sources[count++] = traces[1 + q][c] + at;
+            float* const out = traces[0][c] + at;
+            int j = 0;
+           #if defined (__SSE2__)
+            for (; j + 8 <= n; j += 8)
+            {
+                __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+                for (int k = 0; k < count; ++k)
+                {
+                    a = _mm_add_ps (a, _mm_loadu_ps (sources[k] + j));
+                    b = _mm_add_ps (b, _mm_loadu_ps (sources[k] + j + 4));
+                }
+                _mm_storeu_ps (out + j, a);
+                _mm_storeu_ps (out + j + 4, b);
+            }
+           #endif
+            for (; j < n; ++j)
+            {
+                float sum = 0.0f;
+                for (int k = 0; k < count; ++k)
+                    sum += sources[k][j];
+                out[j] = sum;
+            }
+        }
+    }
+
+    // index / length and index % length of each sample's ring index in turn, with a division
+    // only where the indices do not step by one.
+    struct TFRAME_STEP
+    {
+        explicit TFRAME_STEP (int frameLength) noexcept : length (frameLength) {}
+
+        void step (int index) noexcept
+        {
+            if (index == previous + 1)
+            {
+                if (++remainder == length)
+                {
+                    remainder = 0;
+                    ++column;
+                }
+            }
+            else
+            {
+                column = index / length;
+                remainder = index % length;
+            }
+            previous = index;
+        }
+
+        int length;
+        int previous = -2;
+        int column = 0;
+        int remainder = 0;
+    };
 
     // One sample of a peak-hold record on the mid value m at ring index `index`.
     inline void followPeak (TPEAK& record, double m, int index) noexcept
@@ -407,46 +608,62 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const float* right = buffer.getNumChannels() > 1 && getTotalNumInputChannels() != 1 ? buffer.getReadPointer (1) : left;
     auto& traces = s.traces;
 
-    // 13. Per sample.
+    // 13. The ring index of every sample, worked out once for the block, and the four
+    //     channels written run by run of consecutive indices.
+    int32_t* const indices = ring_indices;
+    static_assert (MAX_RECORDED_BLOCK <= (int) (sizeof (ring_indices) / sizeof (ring_indices[0])));
+    ringIndices (sweep_position, offset, sweep, samples, indices);
+    float* const channels[TRACE_CHANNELS] = { traces[block][0], traces[block][1], traces[block][2], traces[block][3] };
+    const bool distinct = writeTraceRuns (channels, left, right, gain, indices, samples);
+
+    // Per sample, only what something uses: the peak follower while it decays or the block
+    // holds a larger mid, the true peak, the analyser. Each sample is read back where it was
+    // written; where the block repeats an index it is written again first.
     const bool peakDecaying = peak.decaying != 0;
+    const bool peakMayRise = peakDecaying || ! distinct || (double) largestAt (channels[2], indices, samples) > peak.peak;
+    const bool truePeaks = s.show_true_peaks != 0;
     TPEAK_RUN peakRun (peak);
-    for (int i = 0; i < samples; ++i)
+    if (peakMayRise || truePeaks || feed)
     {
-        const int index = ringIndex (i + sweep_position + offset, sweep);
-
-        const float l = left[i] * gain;
-        const float r = right[i] * gain;
-        const double mid = ((double) l + (double) r) * 0.5;
-        const double side = ((double) l - (double) r) * 0.5;
-        traces[block][0][index] = l;
-        traces[block][1][index] = r;
-        traces[block][2][index] = (float) mid;
-        traces[block][3][index] = (float) side;
-
-        if (peakDecaying)
-            followPeak (peak, (float) mid, index);
-        else
-            peakRun.sample ((float) mid, index, i);
-        if (s.show_true_peaks)
-            trackTruePeak (truePeak, (float) mid, (uint32_t) index);
-
-        if (feed)
+        TFRAME_STEP frame (frameLength);
+        for (int i = 0; i < samples; ++i)
         {
-            // The column is set before the frame, so column k holds the frame taken at
-            // index k x frame_length, as the sum's column does and the merge expects.
-            analyser.column = index / frameLength;
-            if (analysersFree)
+            const int index = indices[i];
+            if (! distinct)
+                writeRun (channels, index, left + i, right + i, gain, 1);
+            const float l = channels[0][index];
+            const float mid = channels[2][index];
+
+            if (peakMayRise)
             {
-                feedAnalyser (analyser, traces, block, index, stereo, single, channelMode);
-                if (index % frameLength == 0 && analyser.draw_flags[0].load() && ! s.frozen)
-                    analyser.runFrame (stereo, autoHz, tintHue);
+                if (peakDecaying)
+                    followPeak (peak, mid, index);
+                else
+                    peakRun.sample (mid, index, i);
             }
-            envelope.process ((float) mid);
-            if (autoHz)
-                followZeroCrossing (zeroCross, l);
+            if (truePeaks)
+                trackTruePeak (truePeak, mid, (uint32_t) index);
+
+            if (feed)
+            {
+                // The column is set before the frame, so column k holds the frame taken at
+                // index k x frame_length, as the sum's column does and the merge expects.
+                frame.step (index);
+                analyser.column = frame.column;
+                if (analysersFree)
+                {
+                    feedAnalyser (analyser, traces, block, index, stereo, single, channelMode);
+                    if (frame.remainder == 0 && analyser.draw_flags[0].load() && ! s.frozen)
+                        analyser.runFrame (stereo, autoHz, tintHue);
+                }
+                envelope.process (mid);
+                if (autoHz)
+                    followZeroCrossing (zeroCross, l);
+            }
         }
-        analyser.trace_index = index;
     }
+    if (samples > 0)
+        analyser.trace_index = indices[samples - 1];
     if (! peakDecaying)
         peakRun.finish (samples);
 
@@ -502,34 +719,39 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (s.dsp.peak_reset_sum.take())
             clearHeldPeaks (s.dsp.peak_sum, s.dsp.true_peak_sum);
 
-        // 17.
+        // 17. The sum of every channel, run by run of the block's ring indices; then per sample
+        //     the sum analyser's ring and frames and the followers. A repeated index holds the
+        //     same sum each time, so every sample is read back where it was written.
+        ringIndices (sweep_position, e, sweep, samples, indices);
+        forEachRun (indices, samples, [&] (int, int at, int length) { sumRun (traces, enabled, at, length); });
+
         const bool sumDecaying = s.dsp.peak_sum.decaying != 0;
+        const bool sumMayRise = sumDecaying || (double) largestAt (traces[0][2], indices, samples) > s.dsp.peak_sum.peak;
         TPEAK_RUN sumRun (s.dsp.peak_sum);
+        TFRAME_STEP sumStep (frameLength);
         for (int k = 0; k < samples; ++k)
         {
-            const int g = ringIndex (k + sweep_position + e, sweep);
-            float sum[TRACE_CHANNELS] = { 0, 0, 0, 0 };
-            for (int q = 0; q < GROUP_SIZE; ++q)
-                if (enabled[q])
-                    for (int c = 0; c < TRACE_CHANNELS; ++c)
-                        sum[c] += traces[1 + q][c][g];
-            for (int c = 0; c < TRACE_CHANNELS; ++c)
-                traces[0][c][g] = sum[c];
+            const int g = indices[k];
+            const float mid = traces[0][2][g];
 
             if (analysersFree)
                 feedAnalyser (sumAnalyser, traces, 0, g, stereo, single, channelMode);
 
-            if (sumDecaying)
-                followPeak (s.dsp.peak_sum, sum[2], g);
-            else
-                sumRun.sample (sum[2], g, k);
-            if (s.show_true_peaks)
-                trackTruePeak (s.dsp.true_peak_sum, sum[2], (uint32_t) g);
+            if (sumMayRise)
+            {
+                if (sumDecaying)
+                    followPeak (s.dsp.peak_sum, mid, g);
+                else
+                    sumRun.sample (mid, g, k);
+            }
+            if (truePeaks)
+                trackTruePeak (s.dsp.true_peak_sum, mid, (uint32_t) g);
 
+            sumStep.step (g);
             sumAnalyser.trace_index = g;
-            sumAnalyser.column = g / frameLength;
+            sumAnalyser.column = sumStep.column;
 
-            if (g % frameLength == 0 && running && sumFrames && analysersFree)
+            if (sumStep.remainder == 0 && running && sumFrames && analysersFree)
             {
                 if (sumAnalyser.draw_flags[0].load() && ! s.frozen)
                     sumAnalyser.runFrame (stereo, autoHz, -1.0f);
@@ -543,7 +765,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             }
 
             if (autoHz)
-                followZeroCrossing (s.dsp.zero_cross_sum, sum[0]);
+                followZeroCrossing (s.dsp.zero_cross_sum, traces[0][0][g]);
         }
         if (! sumDecaying)
             sumRun.finish (samples);

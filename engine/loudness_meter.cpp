@@ -133,6 +133,42 @@ double kWeightAndSquare (SecondOrderIIRFilter& pre, SecondOrderIIRFilter& rlb, f
     rlb.z2[(size_t) channel] = r2;
     return energy;
 }
+
+// kWeightAndSquare of channels `channel` (samples a) and `channel` + 1 (samples b) in one loop,
+// each exactly as alone: the four recursions overlap. The energies go to energy_a and energy_b.
+void kWeightAndSquarePair (SecondOrderIIRFilter& pre, SecondOrderIIRFilter& rlb, float* a, float* b, int32_t n,
+                           int32_t channel, double& energy_a, double& energy_b) noexcept
+{
+    const TBIQUAD_STEP pre_step (pre), rlb_step (rlb);
+    const auto first = (size_t) channel, second = first + 1;
+    double pa1 = pre.z1[first], pa2 = pre.z2[first], ra1 = rlb.z1[first], ra2 = rlb.z2[first];
+    double pb1 = pre.z1[second], pb2 = pre.z2[second], rb1 = rlb.z1[second], rb2 = rlb.z2[second];
+    double ea = 0.0, eb = 0.0;
+
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const auto between_a = static_cast<float> (pre_step (a[i], pa1, pa2));
+        const auto between_b = static_cast<float> (pre_step (b[i], pb1, pb2));
+        const auto ya = static_cast<float> (rlb_step (between_a, ra1, ra2));
+        const auto yb = static_cast<float> (rlb_step (between_b, rb1, rb2));
+        const float square_a = ya * ya, square_b = yb * yb;
+        a[i] = square_a;
+        b[i] = square_b;
+        ea += square_a;
+        eb += square_b;
+    }
+
+    pre.z1[first] = pa1;
+    pre.z2[first] = pa2;
+    rlb.z1[first] = ra1;
+    rlb.z2[first] = ra2;
+    pre.z1[second] = pb1;
+    pre.z2[second] = pb2;
+    rlb.z1[second] = rb1;
+    rlb.z2[second] = rb2;
+    energy_a = ea;
+    energy_b = eb;
+}
 }
 
 //==============================================================================
@@ -326,23 +362,40 @@ void TLOUDNESS::processBlock (const float* const* channels, int32_t channel_coun
     for (int32_t done = 0; done < samples;)
     {
         const int32_t chunk = std::min ({ samples - done, capacity, samples_per_bin - samples_in_current_bin });
+        // a NaN or infinity would stay in the filters for good: the chunk is dropped
+        auto addEnergy = [&] (int32_t ch, double energy) {
+            if (std::isfinite (energy))
+            {
+                bins[(size_t) ch][(size_t) current_bin] += energy;
+                return true;
+            }
+            pre_filter.reset();
+            rlb_filter.reset();
+            return false;
+        };
         for (int32_t ch = 0; ch < measured; ++ch)
         {
             if (channels[ch] == nullptr)
                 continue;
             float* work = work_buffer.getWritePointer (ch);
             std::copy (channels[ch] + done, channels[ch] + done + chunk, work);
-            const double energy = kWeightAndSquare (pre_filter, rlb_filter, work, chunk, ch);
-            if (std::isfinite (energy))
+            if (ch + 1 < measured && channels[ch + 1] != nullptr)
             {
-                bins[(size_t) ch][(size_t) current_bin] += energy;
+                // Two channels at once; where the first is dropped, the filters start again
+                // before the second, so it is measured again from there.
+                float* next = work_buffer.getWritePointer (ch + 1);
+                std::copy (channels[ch + 1] + done, channels[ch + 1] + done + chunk, next);
+                double energy = 0.0, energy_next = 0.0;
+                kWeightAndSquarePair (pre_filter, rlb_filter, work, next, chunk, ch, energy, energy_next);
+                if (! addEnergy (ch, energy))
+                {
+                    std::copy (channels[ch + 1] + done, channels[ch + 1] + done + chunk, next);
+                    energy_next = kWeightAndSquare (pre_filter, rlb_filter, next, chunk, ch + 1);
+                }
+                addEnergy (++ch, energy_next);
+                continue;
             }
-            else
-            {
-                // a NaN or infinity would stay in the filters for good: the chunk is dropped
-                pre_filter.reset();
-                rlb_filter.reset();
-            }
+            addEnergy (ch, kWeightAndSquare (pre_filter, rlb_filter, work, chunk, ch));
         }
         done += chunk;
         samples_in_current_bin += chunk;

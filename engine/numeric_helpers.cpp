@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if TRELVIK_AVX
+extern const bool cpu_runs_avx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx") != 0);
+#endif
+
 namespace
 {
 const char* const note_names[12] = { "C_", "C#", "D_", "D#", "E_", "F_", "F#", "G_", "G#", "A_", "A#", "B_" };

@@ -13,6 +13,12 @@
 #if defined (__SSE2__)
  #include <emmintrin.h>
 #endif
+// AVX variants of the audio thread's widest loops, chosen at run time. Not in the Windows
+// build: its compiler does not align the stack for 32-byte values.
+#if defined (__GNUC__) && (defined (__x86_64__) || defined (__i386__)) && ! defined (_WIN32)
+ #include <immintrin.h>
+ #define TRELVIK_AVX 1
+#endif
 
 // Hue in degrees, saturation, lightness and alpha 0..1.
 struct THSLA
@@ -55,6 +61,22 @@ inline __m128 fastLog2x4 (__m128 x) noexcept
     y = _mm_sub_ps (y, _mm_set1_ps (124.22552f));
     y = _mm_sub_ps (y, _mm_mul_ps (_mm_set1_ps (1.4980303f), m));
     return _mm_sub_ps (y, _mm_div_ps (_mm_set1_ps (1.72588f), _mm_add_ps (_mm_set1_ps (0.35208872f), m)));
+}
+#endif
+
+#if TRELVIK_AVX
+// Whether this processor and its system run AVX, asked once at load.
+extern const bool cpu_runs_avx;
+
+// fastLog2x4 of eight values at once, operation for operation.
+__attribute__ ((target ("avx"))) inline __m256 fastLog2x8 (__m256 x) noexcept
+{
+    const __m256 m = _mm256_or_ps (_mm256_and_ps (x, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7FFFFF))),
+                                   _mm256_castsi256_ps (_mm256_set1_epi32 (0x3F000000)));
+    __m256 y = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_castps_si256 (x)), _mm256_set1_ps (1.1920928955078125e-7f));
+    y = _mm256_sub_ps (y, _mm256_set1_ps (124.22552f));
+    y = _mm256_sub_ps (y, _mm256_mul_ps (_mm256_set1_ps (1.4980303f), m));
+    return _mm256_sub_ps (y, _mm256_div_ps (_mm256_set1_ps (1.72588f), _mm256_add_ps (_mm256_set1_ps (0.35208872f), m)));
 }
 #endif
 

@@ -53,6 +53,7 @@ public:
     int32_t claimed_position = -1;
     juce::Array<int> copies;
     uint8_t skip_block = 0;
+    int32_t ring_indices[4096] {};   // audio thread: the ring index of each recorded sample of a block
 
     bool hasPosition() const noexcept { return claimed_position >= 0; }
 

@@ -235,6 +235,59 @@ int spectroColumnValues (const float* levels, float* values, uint32_t* alphas, i
     return y;
 }
 
+#if TRELVIK_AVX
+// spectroColumnValues eight rows at a time, operation for operation (the integer steps on
+// each half, as AVX has them only four wide); the rest as spectroColumnValues does them.
+__attribute__ ((target ("avx"))) int spectroColumnValuesAvx (const float* levels, float* values, uint32_t* alphas, int rows,
+                                                            float gainLog2, float bias, bool positiveGain) noexcept
+{
+    int y = 0;
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps (1.0f);
+    for (; y + 8 <= rows; y += 8)
+    {
+        const __m256 level = _mm256_loadu_ps (levels + y);
+        const __m256 positive = _mm256_cmp_ps (level, zero, _CMP_GT_OQ);
+
+        const __m256 l = fastLog2x8 (level);
+
+        const __m256 db = _mm256_max_ps (_mm256_mul_ps (_mm256_set1_ps (DB_PER_LOG2), l), _mm256_set1_ps (DB_FLOOR));
+        const __m256 scaled = _mm256_mul_ps (_mm256_mul_ps (_mm256_add_ps (db, _mm256_set1_ps (100.0f)), _mm256_set1_ps (0.01f)), _mm256_set1_ps (255.0f));
+        const __m256i rounded = _mm256_cvtps_epi32 (_mm256_min_ps (scaled, _mm256_set1_ps (1.0e9f)));
+        const __m256i positiveBits = _mm256_castps_si256 (positive);
+        for (int half = 0; half < 2; ++half)
+        {
+            __m128i alpha = half == 0 ? _mm256_castsi256_si128 (rounded) : _mm256_extractf128_si256 (rounded, 1);
+            alpha = _mm_and_si128 (alpha, half == 0 ? _mm256_castsi256_si128 (positiveBits) : _mm256_extractf128_si256 (positiveBits, 1));
+            const __m128i over = _mm_cmpgt_epi32 (alpha, _mm_set1_epi32 (255));
+            alpha = _mm_or_si128 (_mm_and_si128 (over, _mm_set1_epi32 (255)), _mm_andnot_si128 (over, alpha));
+            const __m128i under = _mm_cmplt_epi32 (alpha, _mm_setzero_si128());
+            alpha = _mm_andnot_si128 (under, alpha);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (alphas + y + 4 * half), _mm_slli_epi32 (alpha, 24));
+        }
+
+        const __m256 sum = _mm256_add_ps (_mm256_add_ps (l, _mm256_set1_ps (gainLog2)), _mm256_loadu_ps (values + y));
+        const __m256 usable = positiveGain ? positive : zero;
+        const __m256 exponent = _mm256_or_ps (_mm256_and_ps (usable, _mm256_mul_ps (_mm256_set1_ps (bias), sum)),
+                                              _mm256_andnot_ps (usable, _mm256_set1_ps (-1000.0f)));
+
+        const __m256 live = _mm256_cmp_ps (exponent, _mm256_set1_ps (-126.0f), _CMP_GT_OQ);
+        const __m256 c = _mm256_min_ps (_mm256_or_ps (_mm256_and_ps (live, exponent), _mm256_andnot_ps (live, _mm256_set1_ps (-126.0f))), one);
+        const __m256 offset = _mm256_and_ps (_mm256_cmp_ps (c, zero, _CMP_LT_OQ), one);
+        const __m256 z = _mm256_add_ps (_mm256_sub_ps (c, _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (c))), offset);
+        __m256 p = _mm256_add_ps (c, _mm256_set1_ps (121.274055f));
+        p = _mm256_add_ps (p, _mm256_div_ps (_mm256_set1_ps (27.728024f), _mm256_sub_ps (_mm256_set1_ps (4.8425255f), z)));
+        p = _mm256_sub_ps (p, _mm256_mul_ps (_mm256_set1_ps (1.4901291f), z));
+        const __m256 power = _mm256_castsi256_ps (_mm256_cvttps_epi32 (_mm256_mul_ps (p, _mm256_set1_ps (8388608.0f))));
+
+        const __m256 v = _mm256_and_ps (live, power);
+        const __m256 held = _mm256_and_ps (_mm256_cmp_ps (v, zero, _CMP_GT_OQ), _mm256_min_ps (v, one));
+        _mm256_storeu_ps (values + y, held);
+    }
+    return y + spectroColumnValues (levels + y, values + y, alphas + y, rows - y, gainLog2, bias, positiveGain);
+}
+#endif
+
 // The colour map is built here and then copied over the one that is read.
 juce::ColourGradient& buildGradient()
 {
@@ -525,7 +578,12 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
     const bool positiveGain = gain > 0.0f;
     const float gainLog2 = positiveGain ? std::log2 (2.0f * gain) : 0.0f;
     uint32_t* const alphas = column_pixels;
+   #if TRELVIK_AVX
+    const int vectorRows = cpu_runs_avx ? spectroColumnValuesAvx (column_levels, column_values, alphas, rows, gainLog2, bias, positiveGain)
+                                        : spectroColumnValues (column_levels, column_values, alphas, rows, gainLog2, bias, positiveGain);
+   #else
     const int vectorRows = spectroColumnValues (column_levels, column_values, alphas, rows, gainLog2, bias, positiveGain);
+   #endif
     for (int y = vectorRows; y < rows; ++y)
     {
         const float level = column_levels[y];

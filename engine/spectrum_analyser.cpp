@@ -66,6 +66,102 @@ void levelsToDb (float* x, int count, float norm) noexcept
         x[j] = levelToDb (x[j]) - norm;
 }
 
+// The curves' step over `count` entries of dB values x (updateLevels): the colour position
+// v = max (0, (dB - min) / (max - min)) in double, the average and the peak curve.
+struct TCURVE_STEP
+{
+    double min_db, per_db;
+    float keep, decay, peak_factor;
+    bool peaks_curve, inspect_max;
+
+    void run (const float* x, float* __restrict avg, float* __restrict peak, int count) const noexcept
+    {
+        int j = 0;
+       #if defined (__SSE2__)
+        const __m128d minV = _mm_set1_pd (min_db);
+        const __m128d perV = _mm_set1_pd (per_db);
+        const __m128d zeroD = _mm_setzero_pd();
+        const __m128 keepV = _mm_set1_ps (keep);
+        const __m128 decayV = _mm_set1_ps (decay);
+        const __m128 peakV = _mm_set1_ps (peak_factor);
+        for (; j + 4 <= count; j += 4)
+        {
+            const __m128 db = _mm_loadu_ps (x + j);
+            const __m128d lo = _mm_max_pd (_mm_mul_pd (_mm_sub_pd (_mm_cvtps_pd (db), minV), perV), zeroD);
+            const __m128d hi = _mm_max_pd (_mm_mul_pd (_mm_sub_pd (_mm_cvtps_pd (_mm_movehl_ps (db, db)), minV), perV), zeroD);
+            const __m128 v = _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
+            const __m128 a = _mm_loadu_ps (avg + j);
+            const __m128 fallen = _mm_add_ps (_mm_mul_ps (keepV, a), _mm_mul_ps (decayV, v));
+            const __m128 above = _mm_cmpgt_ps (v, a);
+            _mm_storeu_ps (avg + j, _mm_or_ps (_mm_and_ps (above, v), _mm_andnot_ps (above, fallen)));
+            if (peaks_curve)
+            {
+                const __m128 p = _mm_loadu_ps (peak + j);
+                _mm_storeu_ps (peak + j, _mm_max_ps (inspect_max ? p : _mm_mul_ps (p, peakV), v));
+            }
+        }
+       #endif
+        for (; j < count; ++j)
+        {
+            const float v = (float) std::max (((double) x[j] - min_db) * per_db, 0.0);
+            avg[j] = v > avg[j] ? v : keep * avg[j] + decay * v;
+            if (peaks_curve)
+                peak[j] = std::max (inspect_max ? peak[j] : peak[j] * peak_factor, v);
+        }
+    }
+
+   #if TRELVIK_AVX
+    // run, eight entries at a time (four doubles per step), operation for operation.
+    __attribute__ ((target ("avx"))) void runAvx (const float* x, float* __restrict avg, float* __restrict peak, int count) const noexcept
+    {
+        int j = 0;
+        const __m256d minV = _mm256_set1_pd (min_db);
+        const __m256d perV = _mm256_set1_pd (per_db);
+        const __m256d zeroD = _mm256_setzero_pd();
+        const __m256 keepV = _mm256_set1_ps (keep);
+        const __m256 decayV = _mm256_set1_ps (decay);
+        const __m256 peakV = _mm256_set1_ps (peak_factor);
+        for (; j + 8 <= count; j += 8)
+        {
+            const __m256d lo = _mm256_max_pd (_mm256_mul_pd (_mm256_sub_pd (_mm256_cvtps_pd (_mm_loadu_ps (x + j)), minV), perV), zeroD);
+            const __m256d hi = _mm256_max_pd (_mm256_mul_pd (_mm256_sub_pd (_mm256_cvtps_pd (_mm_loadu_ps (x + j + 4)), minV), perV), zeroD);
+            const __m256 v = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (lo)), _mm256_cvtpd_ps (hi), 1);
+            const __m256 a = _mm256_loadu_ps (avg + j);
+            const __m256 fallen = _mm256_add_ps (_mm256_mul_ps (keepV, a), _mm256_mul_ps (decayV, v));
+            const __m256 above = _mm256_cmp_ps (v, a, _CMP_GT_OQ);
+            _mm256_storeu_ps (avg + j, _mm256_or_ps (_mm256_and_ps (above, v), _mm256_andnot_ps (above, fallen)));
+            if (peaks_curve)
+            {
+                const __m256 p = _mm256_loadu_ps (peak + j);
+                _mm256_storeu_ps (peak + j, _mm256_max_ps (inspect_max ? p : _mm256_mul_ps (p, peakV), v));
+            }
+        }
+        run (x + j, avg + j, peak + j, count - j);
+    }
+   #endif
+};
+
+#if TRELVIK_AVX
+// levelsToDb eight at a time, operation for operation; the rest as levelsToDb does it.
+__attribute__ ((target ("avx"))) void levelsToDbAvx (float* x, int count, float norm) noexcept
+{
+    int j = 0;
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 floorDb = _mm256_set1_ps (DB_FLOOR);
+    const __m256 normV = _mm256_set1_ps (norm);
+    for (; j + 8 <= count; j += 8)
+    {
+        const __m256 v = _mm256_loadu_ps (x + j);
+        const __m256 l = fastLog2x8 (v);
+        const __m256 db = _mm256_max_ps (_mm256_mul_ps (_mm256_set1_ps (DB_PER_LOG2), l), floorDb);
+        const __m256 positive = _mm256_cmp_ps (v, zero, _CMP_GT_OQ);
+        const __m256 chosen = _mm256_or_ps (_mm256_and_ps (positive, db), _mm256_andnot_ps (positive, floorDb));
+        _mm256_storeu_ps (x + j, _mm256_sub_ps (chosen, normV));
+    }
+    levelsToDb (x + j, count - j, norm);
+}
+#endif
+
 void zero (float* data, int count) noexcept
 {
     std::memset (data, 0, sizeof (float) * (size_t) count);
@@ -357,50 +453,26 @@ void TSpectrum::updateLevels (int channel, int size, bool enhanceBass, float gai
     }
     clock.mark (FRAME_STAGE_TILT);
 
-    levelsToDb (x, length, norm);
+   #if TRELVIK_AVX
+    if (cpu_runs_avx)
+        levelsToDbAvx (x, length, norm);
+    else
+   #endif
+        levelsToDb (x, length, norm);
     clock.mark (FRAME_STAGE_MAGNITUDES_DB);
 
     // v = max (0, (dB - min) / (max - min)), in double; the average rises at once and
     // falls by the decay; the peak curve decays, then takes the larger.
     const double minDb = fft_min_db;
-    const double perDb = 1.0 / ((double) fft_max_db - minDb);
-    const float keep = 1.0f - decay;
-    const bool peaksCurve = fft_peaks_curve != 0;
-    const float peakFactor = fft_inspect_max ? 1.0f : (float) (1.0 - fft_peaks_decay * 0.005);
-    float* __restrict avg = average[channel];
-    float* __restrict peak = peaks[channel];
-    int j = 0;
-   #if defined (__SSE2__)
-    const __m128d minV = _mm_set1_pd (minDb);
-    const __m128d perV = _mm_set1_pd (perDb);
-    const __m128d zeroD = _mm_setzero_pd();
-    const __m128 keepV = _mm_set1_ps (keep);
-    const __m128 decayV = _mm_set1_ps (decay);
-    const __m128 peakV = _mm_set1_ps (peakFactor);
-    for (; j + 4 <= length; j += 4)
-    {
-        const __m128 db = _mm_loadu_ps (x + j);
-        const __m128d lo = _mm_max_pd (_mm_mul_pd (_mm_sub_pd (_mm_cvtps_pd (db), minV), perV), zeroD);
-        const __m128d hi = _mm_max_pd (_mm_mul_pd (_mm_sub_pd (_mm_cvtps_pd (_mm_movehl_ps (db, db)), minV), perV), zeroD);
-        const __m128 v = _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
-        const __m128 a = _mm_loadu_ps (avg + j);
-        const __m128 fallen = _mm_add_ps (_mm_mul_ps (keepV, a), _mm_mul_ps (decayV, v));
-        const __m128 above = _mm_cmpgt_ps (v, a);
-        _mm_storeu_ps (avg + j, _mm_or_ps (_mm_and_ps (above, v), _mm_andnot_ps (above, fallen)));
-        if (peaksCurve)
-        {
-            const __m128 p = _mm_loadu_ps (peak + j);
-            _mm_storeu_ps (peak + j, _mm_max_ps (fft_inspect_max ? p : _mm_mul_ps (p, peakV), v));
-        }
-    }
+    const TCURVE_STEP curves { minDb, 1.0 / ((double) fft_max_db - minDb), 1.0f - decay, decay,
+                               fft_inspect_max ? 1.0f : (float) (1.0 - fft_peaks_decay * 0.005),
+                               fft_peaks_curve != 0, fft_inspect_max != 0 };
+   #if TRELVIK_AVX
+    if (cpu_runs_avx)
+        curves.runAvx (x, average[channel], peaks[channel], length);
+    else
    #endif
-    for (; j < length; ++j)
-    {
-        const float v = (float) std::max (((double) x[j] - minDb) * perDb, 0.0);
-        avg[j] = v > avg[j] ? v : keep * avg[j] + decay * v;
-        if (peaksCurve)
-            peak[j] = std::max (fft_inspect_max ? peak[j] : peak[j] * peakFactor, v);
-    }
+        curves.run (x, average[channel], peaks[channel], length);
     clock.mark (FRAME_STAGE_CURVES);
 }
 

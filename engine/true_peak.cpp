@@ -2,6 +2,7 @@
 #include "engine/true_peak.h"
 
 #include "engine/interpolation.h"
+#include "engine/numeric_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,9 +99,43 @@ inline void dotProducts (const double* wa, const double* wb, const float* ring, 
     sum_a += wa[last] * static_cast<double> (ring[last]);
     sum_b += wb[last] * static_cast<double> (ring[last]);
 }
+
+#if TRELVIK_AVX
+// dotProducts four doubles at a time: the same eight partial sums, each adding its slots in
+// the same order, and joined as dotProducts joins them, so the sums are the same to the bit.
+__attribute__((target ("avx"))) inline void dotProductsAvx (const double* wa, const double* wb, const float* ring,
+                                                            double& sum_a, double& sum_b) noexcept
+{
+    constexpr int32_t last = ring_size - 1;
+    __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd();
+    __m256d b0 = _mm256_setzero_pd(), b1 = _mm256_setzero_pd();
+    for (int32_t j = 0; j < last; j += 8)
+    {
+        const __m256d s0 = _mm256_cvtps_pd (_mm_loadu_ps (ring + j));
+        const __m256d s1 = _mm256_cvtps_pd (_mm_loadu_ps (ring + j + 4));
+        a0 = _mm256_add_pd (a0, _mm256_mul_pd (_mm256_loadu_pd (wa + j), s0));
+        a1 = _mm256_add_pd (a1, _mm256_mul_pd (_mm256_loadu_pd (wa + j + 4), s1));
+        b0 = _mm256_add_pd (b0, _mm256_mul_pd (_mm256_loadu_pd (wb + j), s0));
+        b1 = _mm256_add_pd (b1, _mm256_mul_pd (_mm256_loadu_pd (wb + j + 4), s1));
+    }
+    // slots 0-1 + 2-3, 4-5 + 6-7 of each group of eight, then the two joined, then the lanes
+    const __m128d ta = _mm_add_pd (_mm_add_pd (_mm256_castpd256_pd128 (a0), _mm256_extractf128_pd (a0, 1)),
+                                   _mm_add_pd (_mm256_castpd256_pd128 (a1), _mm256_extractf128_pd (a1, 1)));
+    const __m128d tb = _mm_add_pd (_mm_add_pd (_mm256_castpd256_pd128 (b0), _mm256_extractf128_pd (b0, 1)),
+                                   _mm_add_pd (_mm256_castpd256_pd128 (b1), _mm256_extractf128_pd (b1, 1)));
+    sum_a = _mm_cvtsd_f64 (ta) + _mm_cvtsd_f64 (_mm_unpackhi_pd (ta, ta));
+    sum_b = _mm_cvtsd_f64 (tb) + _mm_cvtsd_f64 (_mm_unpackhi_pd (tb, tb));
+    sum_a += wa[last] * static_cast<double> (ring[last]);
+    sum_b += wb[last] * static_cast<double> (ring[last]);
 }
 
-void trackTruePeak (TTRUE_PEAK& record, float mid, uint32_t trace_index) noexcept
+#endif
+
+using TDOT_PRODUCTS = void (*) (const double*, const double*, const float*, double&, double&) noexcept;
+
+// One step of the follower with the dot products given: inlined into each variant.
+template <TDOT_PRODUCTS dot>
+inline __attribute__((always_inline)) void trackWith (TTRUE_PEAK& record, float mid, uint32_t trace_index) noexcept
 {
     int32_t w = record.ring_write;
     if (w < 0 || w >= ring_size)
@@ -110,7 +145,7 @@ void trackTruePeak (TTRUE_PEAK& record, float mid, uint32_t trace_index) noexcep
     const int32_t c = (w + 18) % ring_size;
     const auto& weights = getTruePeakWeights();
     double sum_a, sum_b;
-    dotProducts (weights.at_04[c], weights.at_06[c], record.ring, sum_a, sum_b);
+    dot (weights.at_04[c], weights.at_06[c], record.ring, sum_a, sum_b);
     const auto a = static_cast<float> (sum_a + weights.newest_04[c] * static_cast<double> (mid));
     const auto b = static_cast<float> (sum_b + weights.newest_06[c] * static_cast<double> (mid));
 
@@ -148,4 +183,24 @@ void trackTruePeak (TTRUE_PEAK& record, float mid, uint32_t trace_index) noexcep
         record.peak *= 0.9999;
     if (record.ring_write == ring_size)
         record.ring_write = 0;
+}
+
+#if TRELVIK_AVX
+__attribute__((target ("avx"))) void trackTruePeakAvx (TTRUE_PEAK& record, float mid, uint32_t trace_index) noexcept
+{
+    trackWith<dotProductsAvx> (record, mid, trace_index);
+}
+#endif
+}
+
+void trackTruePeak (TTRUE_PEAK& record, float mid, uint32_t trace_index) noexcept
+{
+#if TRELVIK_AVX
+    if (cpu_runs_avx)
+    {
+        trackTruePeakAvx (record, mid, trace_index);
+        return;
+    }
+#endif
+    trackWith<dotProducts> (record, mid, trace_index);
 }
