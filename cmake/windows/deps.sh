@@ -108,6 +108,7 @@ if [ ! -d "$entry" ]; then
   mv -T "$work/prefix" "$entry" 2>/dev/null || [ -d "$entry" ]
 fi
 
+mkdir -p "$(dirname "$out")"
 rm -rf "$out.tmp"
 cp -a "$entry" "$out.tmp"
 echo "$key" > "$out.tmp/key"
