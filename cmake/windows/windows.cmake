@@ -21,7 +21,8 @@ target_link_libraries(trelvik_windows_libs INTERFACE
     ${TRELVIK_WINDOWS_DEPS}/lib/libfftw3f.a
     ${TRELVIK_WINDOWS_DEPS}/lib/libpng16.a
     ${TRELVIK_WINDOWS_DEPS}/lib/libjpeg.a
-    ${TRELVIK_ZLIB_LIBRARY})
+    ${TRELVIK_ZLIB_LIBRARY}
+    winhttp)   # the update check's https request (platform/https_exchange_windows.cpp)
 # The planner lock the analysers take is in libfftw3f.a itself (FFTW's threads part built
 # into it), so the threads library the core names is nothing more here.
 add_library(fftw3f_threads INTERFACE)
