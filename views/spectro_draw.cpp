@@ -5,6 +5,7 @@
 
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
+#include "views/direct_pixels.h"
 #include "views/layer_fft.h"
 #include "views/zoom_horizontal.h"
 
@@ -155,7 +156,7 @@ void LAYER_FFT::drawSpectrogramImage (juce::Graphics& g, const juce::Image& imag
         cache.behind = 1;
     if (column >= 0 && whole && scrollColumn < 0 && updateSpectroCache (cache, image, over, area, destination, alpha, orientation, column))
     {
-        g.drawImageAt (cache.image, area.getX(), area.getY());
+        drawImageAtDirect (g, cache.image, area.getX(), area.getY());
     }
     else if (over != nullptr)
     {

@@ -1,0 +1,33 @@
+// Reaching the pixels of the image a software graphics context draws on, for the views
+// that write many small spans or composite large cached images every frame: through the
+// context each span pays for the rasteriser, and each cached image for a per-pixel loop
+// built for every pixel format and stride at once. The writes here are the software
+// renderer's own pixel operations, so the picture stays the one the context would give.
+// Where the image cannot be reached (another renderer, a transform beyond a whole-pixel
+// translation, a clip that is not a list of rectangles, an image without colour), callers
+// go through the Graphics context as before.
+// Message thread only (or the OpenGL render thread under the message-manager lock), for
+// the life of one paint call: a target must not outlive the context's current state.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+struct TDIRECT_TARGET
+{
+    std::optional<juce::Image::BitmapData> bitmap;   // set when the image is reached
+    juce::RectangleList<int> clip;                   // image coordinates, inside the image
+    juce::Point<int> origin;                         // user to image coordinates
+    int fill_alpha = 255;                            // the context's current colour's alpha
+};
+
+// Reaches g's image, its clip limited to `area` (user coordinates). Leaves the target's
+// bitmap empty when the image cannot be reached; an empty clip is reached and draws nothing.
+void reachDirectTarget (juce::Graphics& g, juce::Rectangle<int> area, TDIRECT_TARGET& target);
+
+// Graphics::drawImageAt (image, x, y) as the software renderer draws it: an ARGB image at
+// the full opacity of the current colour is blended straight into the target's pixels by
+// the renderer's own formula (exactly its pixels); anything else goes through g.
+// Fully transparent source pixels leave the target as it is, as they would through g.
+void drawImageAtDirect (juce::Graphics& g, const juce::Image& image, int x, int y);
