@@ -154,3 +154,68 @@ TEST (OverlayBufferedImage, ShowsWhatTheFrameworksBufferedImageShows)
     EXPECT_EQ (differingPixels (shown, reference), 0);
     EXPECT_GT (differingPixels (noisyPicture (juce::Image::RGB, 120, 60, 5), reference), 200);
 }
+
+namespace
+{
+    struct TRESAMPLE_CASE
+    {
+        const char* name;
+        juce::Image::PixelFormat target;
+        float opacity;
+        juce::AffineTransform transform;
+        juce::Rectangle<int> clip;   // empty: the whole picture
+        juce::Point<int> origin;
+        bool direct;                 // drawn straight into the pixels
+    };
+
+    juce::Image resample (const TRESAMPLE_CASE& c, const juce::Image& source, bool direct, bool& drawnDirectly)
+    {
+        auto image = noisyPicture (c.target, 160, 120, 9);
+        juce::Graphics g (image);
+        g.setOrigin (c.origin);
+        if (! c.clip.isEmpty())
+            g.reduceClipRegion (c.clip);
+        g.setColour (juce::Colours::black.withAlpha (c.opacity));
+        g.setOpacity (c.opacity);
+        drawnDirectly = direct && drawImageTransformedDirect (g, source, c.transform);
+        if (! drawnDirectly)
+            g.drawImageTransformed (source, c.transform, false);
+        return image;
+    }
+}
+
+TEST (DirectPixels, ResampledImageMatchesTheRenderer)
+{
+    // A spectrogram-like image: 13 columns of 40 rows, stretched over the picture as the
+    // four orientations and the zoom place it.
+    const auto source = noisyPicture (juce::Image::ARGB, 13, 40, 21);
+    const auto fit = [] (juce::Rectangle<float> d, bool flip)
+    {
+        return flip ? juce::AffineTransform::fromTargetPoints (0.0f, 0.0f, d.getRight(), d.getY(), 0.0f, 40.0f, d.getRight(), d.getBottom(), 13.0f, 40.0f, d.getX(), d.getBottom())
+                    : juce::AffineTransform::fromTargetPoints (0.0f, 0.0f, d.getX(), d.getY(), 0.0f, 40.0f, d.getX(), d.getBottom(), 13.0f, 40.0f, d.getRight(), d.getBottom());
+    };
+    const TRESAMPLE_CASE cases[] = {
+        { "RGB stretched, full opacity",       juce::Image::RGB,  1.0f,  fit ({ 0, 0, 160, 120 }, false), {}, {}, true },
+        { "ARGB stretched, half opacity",      juce::Image::ARGB, 0.5f,  fit ({ 0, 0, 160, 120 }, false), {}, {}, true },
+        { "RGB mirrored (H inverted), 0.3",    juce::Image::RGB,  0.3f,  fit ({ 0, 0, 160, 120 }, true), {}, {}, true },
+        { "RGB band of columns",               juce::Image::RGB,  0.5f,  fit ({ 0, 0, 160, 120 }, false), { 37, 0, 26, 120 }, {}, true },
+        { "ARGB band, moved origin",           juce::Image::ARGB, 0.8f,  fit ({ 0, 0, 150, 110 }, false), { 20, 10, 31, 90 }, { 5, 4 }, true },
+        { "RGB zoomed beyond the picture",     juce::Image::RGB,  1.0f,  fit ({ -160, 0, 416, 120 }, false), {}, {}, true },
+        { "RGB three columns wide",            juce::Image::RGB,  0.5f,  fit ({ 0, 0, 160, 120 }, false), { 20, 0, 3, 120 }, {}, true },
+        { "RGB shrunk",                        juce::Image::RGB,  1.0f,  fit ({ 10, 5, 9, 30 }, false), {}, {}, true },
+        { "RGB fractional sides",              juce::Image::RGB,  1.0f,  fit ({ 0.5f, 0, 159.25f, 120 }, false), {}, {}, true },
+        { "ARGB fractional sides, clipped",    juce::Image::ARGB, 0.6f,  fit ({ 10.3f, 0, 120.4f, 120 }, true), { 12, 4, 100, 80 }, {}, true },
+        { "RGB fractional top (through g)",    juce::Image::RGB,  1.0f,  fit ({ 0, 0.5f, 160, 119 }, false), {}, {}, false },
+        { "RGB turned (through g)",            juce::Image::RGB,  1.0f,  juce::AffineTransform::rotation (0.3f).scaled (4.0f), {}, {}, false },
+    };
+    for (const auto& c : cases)
+    {
+        bool viaGraphics = true, direct = false;
+        const auto reference = resample (c, source, false, viaGraphics);
+        const auto written = resample (c, source, true, direct);
+        EXPECT_FALSE (viaGraphics) << c.name;
+        EXPECT_EQ (direct, c.direct) << c.name;
+        EXPECT_EQ (differingPixels (written, reference), 0) << c.name;
+        EXPECT_GT (differingPixels (noisyPicture (c.target, 160, 120, 9), reference), 20) << c.name << ": the image must show";
+    }
+}

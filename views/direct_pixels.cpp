@@ -1,7 +1,10 @@
 // Direct pixel access to a software context's image; see views/direct_pixels.h.
 #include "views/direct_pixels.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #if defined (__SSE2__) || defined (_M_X64)
  #include <emmintrin.h>
@@ -85,6 +88,116 @@ namespace
             if (s[i].getNativeARGB() != 0)
                 d[i].blend (s[i]);
     }
+    // The renderer's span interpolator along x (TransformedImageSpanInterpolator with its
+    // Bresenham steps, medium quality: half-pixel offset, -128): source x in 1/256 pixel
+    // for each of `count` pixels from target column x, on any row of a transform without
+    // rotation or shear.
+    void sourceColumns (const juce::AffineTransform& inverse, int x, int y, int count, std::vector<int>& out)
+    {
+        out.resize ((size_t) count);
+        float x1 = (float) x + 0.5f, y1 = (float) y + 0.5f;
+        float x2 = x1 + (float) count, y2 = y1;
+        inverse.transformPoints (x1, y1, x2, y2);
+        const int n1 = (int) (x1 * 256.0f), n2 = (int) (x2 * 256.0f);
+        int step = (n2 - n1) / count;
+        int remainder = (n2 - n1) % count, modulo = remainder;
+        int n = n1 - 128;
+        if (modulo <= 0)
+        {
+            modulo += count;
+            remainder += count;
+            --step;
+        }
+        modulo -= count;
+        for (int i = 0; i < count; ++i)
+        {
+            out[(size_t) i] = n;
+            modulo += remainder;
+            n += step;
+            if (modulo > 0)
+            {
+                modulo -= count;
+                ++n;
+            }
+        }
+    }
+
+    // One target row of the resampled image (medium quality, no tiling) into `out`, as the
+    // renderer's TransformedImageFill::generate writes it: four-pixel averages inside, two-
+    // pixel ones along the edges, the nearest pixel beyond the corners. Inside, the vertical
+    // weights are applied once per source column of the row (the sums are the same integers).
+    struct TROW_SAMPLER
+    {
+        const juce::Image::BitmapData& src;
+        int first_column = 0, last_column = -1;   // the source columns the row's pixels read
+        std::vector<juce::uint32> columns;        // per such column and channel: (256 - sy) top + sy bottom
+        int lo_y = 0;
+        juce::uint32 sub_y = 0;
+        bool inside_y = false;
+
+        // The row at source y hiResY (1/256 pixel): its vertical weights, once.
+        void startRow (int hiResY)
+        {
+            lo_y = hiResY >> 8;
+            sub_y = (juce::uint32) (hiResY & 255);
+            inside_y = juce::isPositiveAndBelow (lo_y, src.height - 1);
+            if (! inside_y || last_column < first_column)
+                return;
+            const int n = (last_column - first_column + 2) * 4;
+            columns.resize ((size_t) n);
+            const auto* top = src.getPixelPointer (first_column, lo_y);
+            const auto* bottom = top + src.lineStride;
+            for (int i = 0; i < n; ++i)
+                columns[(size_t) i] = (256 - sub_y) * top[i] + sub_y * bottom[i];
+        }
+
+        void sample (juce::PixelARGB* out, const int* hiResX, int count)
+        {
+            const int maxX = src.width - 1, maxY = src.height - 1;
+            const int loY = lo_y;
+            const auto subY = sub_y;
+            const bool insideY = inside_y;
+            for (int i = 0; i < count; ++i)
+            {
+                const int loX = hiResX[i] >> 8;
+                const auto subX = (juce::uint32) (hiResX[i] & 255);
+                juce::uint32 c[4];
+                int shift = 16;
+                if (juce::isPositiveAndBelow (loX, maxX) && insideY)
+                {
+                    const auto* v = columns.data() + (size_t) (loX - first_column) * 4;
+                    for (int k = 0; k < 4; ++k)
+                        c[k] = 256 * 128 + (256 - subX) * v[k] + subX * v[k + 4];
+                }
+                else if (juce::isPositiveAndBelow (loX, maxX))
+                {
+                    // A top or bottom edge.
+                    const auto* p = src.getPixelPointer (loX, loY < 0 ? 0 : maxY);
+                    for (int k = 0; k < 4; ++k)
+                        c[k] = 128 + (256 - subX) * p[k] + subX * p[k + 4];
+                    shift = 8;
+                }
+                else if (insideY)
+                {
+                    // A left or right edge.
+                    const auto* p = src.getPixelPointer (loX < 0 ? 0 : maxX, loY);
+                    for (int k = 0; k < 4; ++k)
+                        c[k] = 128 + (256 - subY) * p[k] + subY * p[k + src.lineStride];
+                    shift = 8;
+                }
+                else
+                {
+                    // Beyond a corner: the nearest pixel.
+                    out[i] = *reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (juce::jlimit (0, maxX, loX), juce::jlimit (0, maxY, loY)));
+                    continue;
+                }
+                auto* bytes = reinterpret_cast<juce::uint8*> (out + i);
+                for (int k = 0; k < 4; ++k)
+                    bytes[k] = (juce::uint8) (c[k] >> shift);
+            }
+        }
+    };
+
 }
 
 void reachDirectTarget (juce::Graphics& g, juce::Rectangle<int> area, TDIRECT_TARGET& target)
@@ -145,4 +258,137 @@ void drawImageAtDirect (juce::Graphics& g, const juce::Image& image, int x, int 
                 blendRow (reinterpret_cast<juce::PixelARGB*> (d), s, r.getWidth());
         }
     }
+}
+
+bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t)
+{
+    if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return false;
+    auto* context = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (context == nullptr)
+        return false;
+    auto* state = TSOFTWARE_CONTEXT_ACCESS::currentState (*context);
+    if (state == nullptr || state->interpolationQuality != juce::Graphics::mediumResamplingQuality || state->clip == nullptr
+        || state->fillType.colour.isTransparent() || ! state->transform.isOnlyTranslated)
+        return false;
+    const auto whole = state->transform.getTransformWith (t);
+    // Without a scale the renderer copies pixels instead; with a rotation or shear every
+    // row would need its own steps.
+    const auto nearOne = [] (float v) { return std::abs (v - 1.0f) < 0.002f; };
+    if (whole.mat01 != 0.0f || whole.mat10 != 0.0f || (nearOne (whole.mat00) && nearOne (whole.mat11)) || whole.isSingularity())
+        return false;
+    // The image's outline as the rasteriser places it, in 1/256 pixel; its top and bottom
+    // must fall on whole rows, so that each row is covered alike.
+    const auto placed = image.getBounds().toFloat().transformedBy (whole);
+    const int top256 = juce::roundToInt (placed.getY() * 256.0f), bottom256 = juce::roundToInt (placed.getBottom() * 256.0f);
+    if ((top256 & 255) != 0 || (bottom256 & 255) != 0)
+        return false;
+    const int left256 = juce::roundToInt ((double) (256.0f * placed.getX()));
+    const int right256 = juce::roundToInt ((double) (256.0f * placed.getRight()));
+
+    TDIRECT_TARGET target;
+    const auto offset = state->transform.offset;
+    reachDirectTarget (g, placed.getSmallestIntegerContainer().expanded (1) - offset, target);
+    if (! target.bitmap.has_value() || target.clip.getNumRectangles() > 1)
+        return false;
+    if (target.clip.isEmpty())
+        return true;
+    // The clip's part around the image: its rows, and the columns of one run per row. The
+    // rasteriser keeps the outline inside the clip's bounds, its right edge 1/256 inside.
+    const auto bounds = state->clip->getClipBounds();
+    const auto clipPart = target.clip.getRectangle (0);
+    const auto r = clipPart.withTop (juce::jmax (clipPart.getY(), top256 >> 8)).withBottom (juce::jmin (clipPart.getBottom(), bottom256 >> 8));
+    const int start = juce::jmax (juce::jlimit (bounds.getX() * 256, bounds.getRight() * 256 - 1, left256), clipPart.getX() * 256);
+    const int end = juce::jmin (juce::jlimit (bounds.getX() * 256, bounds.getRight() * 256 - 1, right256), clipPart.getRight() * 256);
+    if (r.getHeight() <= 0 || end <= start)
+        return true;
+
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const auto inverse = whole.inverted();
+    const int extra = state->fillType.colour.getAlpha() + 1;
+
+    // Each row is one run of the renderer's coverage from start to end (1/256 pixel). It
+    // draws the run's first pixel on its own (full coverage: at the colour's alpha + 1),
+    // then the whole pixels after it as one span (coverage 255), then a partial last pixel;
+    // each sampled from its own start, as the renderer's span interpolator does.
+    struct TPIECE { int x = 0, count = 0; juce::uint32 weight = 0; bool plain = false; std::vector<int> hiResX; };
+    std::vector<TPIECE> pieces;
+    {
+        const auto pixel = [&] (int px, int level)
+        {
+            if (level <= 0)
+                return;
+            TPIECE piece;
+            piece.x = px;
+            piece.count = 1;
+            piece.weight = level >= 255 ? (juce::uint32) extra : (juce::uint32) ((level * extra) >> 8);
+            pieces.push_back (std::move (piece));
+        };
+        int accumulated = 0;
+        if ((end >> 8) == (start >> 8))
+            accumulated = (end - start) * 255;
+        else
+        {
+            pixel (start >> 8, ((256 - (start & 255)) * 255) >> 8);
+            const int first = (start >> 8) + 1, count = (end >> 8) - first;
+            if (count > 0)
+            {
+                TPIECE line;
+                line.x = first;
+                line.count = count;
+                const int level = (255 * extra) >> 8;
+                line.plain = level >= 0xfe;
+                line.weight = (juce::uint32) level;
+                pieces.push_back (std::move (line));
+            }
+            accumulated = (end & 255) * 255;
+        }
+        accumulated >>= 8;
+        if (accumulated > 0)
+            pixel (end >> 8, accumulated);
+        for (auto& piece : pieces)
+            sourceColumns (inverse, piece.x, r.getY(), piece.count, piece.hiResX);
+    }
+    TROW_SAMPLER sampler { source };
+    {
+        // Only the source columns the pixels read between two columns get vertical weights.
+        int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+        for (const auto& piece : pieces)
+            for (const int h : piece.hiResX)
+                if (juce::isPositiveAndBelow (h >> 8, source.width - 1))
+                {
+                    lo = juce::jmin (lo, h >> 8);
+                    hi = juce::jmax (hi, h >> 8);
+                }
+        sampler.first_column = lo;
+        sampler.last_column = lo <= hi ? hi : lo - 1;
+    }
+
+    std::vector<juce::PixelARGB> span ((size_t) r.getWidth() + 1);
+    auto& dest = *target.bitmap;
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+    {
+        float x1 = (float) r.getX() + 0.5f, y1 = (float) y + 0.5f, x2 = x1 + 1.0f, y2 = y1;
+        inverse.transformPoints (x1, y1, x2, y2);
+        sampler.startRow ((int) (y1 * 256.0f) - 128);
+        for (const auto& piece : pieces)
+        {
+            sampler.sample (span.data(), piece.hiResX.data(), piece.count);
+            const auto blendPiece = [&] (auto* d)
+            {
+                if (piece.plain)
+                    for (int i = 0; i < piece.count; ++i)
+                        d[i].blend (span[(size_t) i]);
+                else
+                    for (int i = 0; i < piece.count; ++i)
+                        d[i].blend (span[(size_t) i], piece.weight);
+            };
+            auto* d = dest.getPixelPointer (piece.x, y);
+            if (dest.pixelFormat == juce::Image::RGB)
+                blendPiece (reinterpret_cast<juce::PixelRGB*> (d));
+            else
+                blendPiece (reinterpret_cast<juce::PixelARGB*> (d));
+        }
+    }
+    return true;
 }

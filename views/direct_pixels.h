@@ -31,3 +31,10 @@ void reachDirectTarget (juce::Graphics& g, juce::Rectangle<int> area, TDIRECT_TA
 // the renderer's own formula (exactly its pixels); anything else goes through g.
 // Fully transparent source pixels leave the target as it is, as they would through g.
 void drawImageAtDirect (juce::Graphics& g, const juce::Image& image, int x, int y);
+
+// Graphics::drawImageTransformed (image, t) for an ARGB image under a transform that only
+// scales and moves it (no rotation or shear), at the context's medium resampling quality,
+// when the image lands on whole pixels and the clip is one rectangle: the renderer's own
+// bilinear resampling and blend (exactly its pixels), with the work each row repeats done
+// once per row. False (and nothing drawn) when these do not hold: draw through g then.
+bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t);
