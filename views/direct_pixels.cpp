@@ -236,13 +236,16 @@ void drawImageAtDirect (juce::Graphics& g, const juce::Image& image, int x, int 
     TDIRECT_TARGET target;
     if (image.getFormat() == juce::Image::ARGB)
         reachDirectTarget (g, image.getBounds().withPosition (x, y), target);
-    // At a partial opacity the renderer blends the first pixel of each clipped run with
-    // another weight than the rest; only the full opacity is done here.
-    if (! target.bitmap.has_value() || target.fill_alpha < 255)
+    // At a partial opacity the renderer blends the first pixel of each row of its coverage
+    // on its own (at the colour's alpha + 1) and the rest at the run's level: done here for
+    // a clip of one rectangle, where each row is one run.
+    if (! target.bitmap.has_value() || (target.fill_alpha < 255 && target.clip.getNumRectangles() > 1))
     {
         g.drawImageAt (image, x, y);
         return;
     }
+    const int extra = target.fill_alpha + 1;
+    const int lineLevel = (255 * extra) >> 8;
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
     const auto at = juce::Point<int> (x, y) + target.origin;
     auto& dest = *target.bitmap;
@@ -252,10 +255,24 @@ void drawImageAtDirect (juce::Graphics& g, const juce::Image& image, int x, int 
         {
             auto* d = dest.getPixelPointer (r.getX(), row);
             const auto* s = reinterpret_cast<const juce::PixelARGB*> (source.getPixelPointer (r.getX() - at.x, row - at.y));
+            const auto blendLine = [&] (auto* pixels)
+            {
+                if (extra == 256)
+                {
+                    blendRow (pixels, s, r.getWidth());
+                    return;
+                }
+                pixels[0].blend (s[0], (juce::uint32) extra);
+                for (int i = 1; i < r.getWidth(); ++i)
+                    if (lineLevel < 0xfe)
+                        pixels[i].blend (s[i], (juce::uint32) lineLevel);
+                    else
+                        pixels[i].blend (s[i]);
+            };
             if (dest.pixelFormat == juce::Image::RGB)
-                blendRow (reinterpret_cast<juce::PixelRGB*> (d), s, r.getWidth());
+                blendLine (reinterpret_cast<juce::PixelRGB*> (d));
             else
-                blendRow (reinterpret_cast<juce::PixelARGB*> (d), s, r.getWidth());
+                blendLine (reinterpret_cast<juce::PixelARGB*> (d));
         }
     }
 }

@@ -26,10 +26,11 @@ struct TDIRECT_TARGET
 // bitmap empty when the image cannot be reached; an empty clip is reached and draws nothing.
 void reachDirectTarget (juce::Graphics& g, juce::Rectangle<int> area, TDIRECT_TARGET& target);
 
-// Graphics::drawImageAt (image, x, y) as the software renderer draws it: an ARGB image at
-// the full opacity of the current colour is blended straight into the target's pixels by
-// the renderer's own formula (exactly its pixels); anything else goes through g.
-// Fully transparent source pixels leave the target as it is, as they would through g.
+// Graphics::drawImageAt (image, x, y) as the software renderer draws it: an ARGB image,
+// at the current colour's opacity, blended straight into the target's pixels by the
+// renderer's own formula (exactly its pixels; at full opacity four pixels at a time, and
+// fully transparent source pixels passed over, as they change nothing); through g where
+// the target cannot be reached, or at a partial opacity under a clip of several rectangles.
 void drawImageAtDirect (juce::Graphics& g, const juce::Image& image, int x, int y);
 
 // Graphics::drawImageTransformed (image, t) for an ARGB image under a transform that only
