@@ -249,6 +249,13 @@ void LAYER_FFT::buildSmoothedPaths (TSpectrum& analyser, juce::Rectangle<float> 
 
 namespace
 {
+    // std::floor without SSE4.1 is a long sequence; the columns are well inside int range.
+    inline int floorToInt (float x) noexcept
+    {
+        const int i = (int) x;
+        return (float) i > x ? i - 1 : i;
+    }
+
     // The extent of a curve in each pixel column, from its flattened outline: lo..hi is what
     // the outline covers in the column, mid its highest point at the column's centre (the
     // top of the fill). Columns the outline does not reach keep lo > hi and mid infinite.
@@ -260,23 +267,40 @@ namespace
         hi.assign ((size_t) count, -none);
         mid.assign ((size_t) count, none);
         juce::PathFlatteningIterator it (path, yMap);
+        const int last = first + count - 1;
         while (it.next())
         {
-            const float xa = std::min (it.x1, it.x2), xb = std::max (it.x1, it.x2);
-            const int c0 = std::max (first, (int) std::floor (xa));
-            const int c1 = std::min (first + count - 1, (int) std::floor (xb));
-            const float dx = it.x2 - it.x1;
-            const auto yAt = [&] (float x) { return dx != 0.0f ? it.y1 + (it.y2 - it.y1) * (x - it.x1) / dx : it.y1; };
+            const float x1 = it.x1, y1 = it.y1, x2 = it.x2, y2 = it.y2;
+            const float xa = std::min (x1, x2), xb = std::max (x1, x2);
+            const int fa = floorToInt (xa), fb = floorToInt (xb);
+            const int c0 = std::max (first, fa), c1 = std::min (last, fb);
+            if (c0 > c1)
+                continue;
+            const float dx = x2 - x1;
+            if (fa == fb)
+            {
+                // Most pieces of a dense curve lie inside one column: their ends are its extent.
+                const auto i = (size_t) (c0 - first);
+                lo[i] = std::min (lo[i], std::min (y1, y2));
+                hi[i] = std::max (hi[i], std::max (y1, y2));
+                const float centre = (float) c0 + 0.5f;
+                if (xa <= centre && centre <= xb)
+                    mid[i] = std::min (mid[i], dx != 0.0f ? y1 + (y2 - y1) * (centre - x1) / dx : std::min (y1, y2));
+                continue;
+            }
+            // Longer pieces: dx is not 0 here.
+            const float slope = (y2 - y1) / dx;
+            const auto yAt = [&] (float x) { return y1 + slope * (x - x1); };
             for (int c = c0; c <= c1; ++c)
             {
                 const auto i = (size_t) (c - first);
-                const float ya = dx != 0.0f ? yAt (std::max (xa, (float) c)) : it.y1;
-                const float yb = dx != 0.0f ? yAt (std::min (xb, (float) c + 1.0f)) : it.y2;
+                const float ya = yAt (std::max (xa, (float) c));
+                const float yb = yAt (std::min (xb, (float) c + 1.0f));
                 lo[i] = std::min (lo[i], std::min (ya, yb));
                 hi[i] = std::max (hi[i], std::max (ya, yb));
                 const float centre = (float) c + 0.5f;
                 if (xa <= centre && centre <= xb)
-                    mid[i] = std::min (mid[i], dx != 0.0f ? yAt (centre) : std::min (it.y1, it.y2));
+                    mid[i] = std::min (mid[i], yAt (centre));
             }
         }
     }
@@ -294,22 +318,37 @@ void LAYER_FFT::drawCurveSpans (juce::Graphics& g, const juce::Path& path, juce:
     span_bottom.resize ((size_t) count);
     const float bottom = juce::Point<float> (0.0f, (float) lane.getBottom()).transformedBy (yMap).y;
     const float half = strokeWidth * 0.5f;
+    // Held to the lane's rows: the same pixels as a clip to the lane (its edges are whole
+    // pixels), so the spans of all lanes can share one writer.
+    const float laneTop = (float) area.getY(), laneBottom = (float) area.getBottom();
     for (size_t i = 0; i < (size_t) count; ++i)
     {
+        float top, end;
         if (fillBelow)
         {
-            span_top[i] = span_mid[i];
-            span_bottom[i] = std::isfinite (span_mid[i]) ? bottom : span_mid[i];
+            top = span_mid[i];
+            end = std::isfinite (span_mid[i]) ? bottom : span_mid[i];
         }
         else
         {
-            span_top[i] = span_lo[i] - half;
-            span_bottom[i] = span_hi[i] + half;
+            top = span_lo[i] - half;
+            end = span_hi[i] + half;
         }
+        span_top[i] = std::max (top, laneTop);
+        span_bottom[i] = std::min (end, laneBottom);
     }
-    WAVE_PIXELS pixels (g, area);
-    pixels.setColour (colour);
-    pixels.fillColumns (first, count, span_top.data(), span_bottom.data());
+    const auto write = [&] (WAVE_PIXELS& pixels)
+    {
+        pixels.setColour (colour);
+        pixels.fillColumns (first, count, span_top.data(), span_bottom.data());
+    };
+    if (curve_pixels != nullptr)
+        write (*curve_pixels);
+    else
+    {
+        WAVE_PIXELS pixels (g, area);
+        write (pixels);
+    }
 }
 
 void LAYER_FFT::drawCurves (juce::Graphics& g, TSpectrum& analyser, uint32_t strokeArgb, uint32_t fillArgb,

@@ -184,6 +184,12 @@ void LAYER_FFT::paint (juce::Graphics& g)
         {
             TFFT_SOURCE sources[GROUP_SIZE + 1];
             const int count = collectSources (sources);
+            // The curves are column spans only, unless the flash draws between them: then
+            // they are queued and written together, column by column.
+            WAVE_PIXELS pixels (g, local_bounds);
+            if (fft_bin_flash == 0)
+                pixels.queueInto (span_queue);
+            curve_pixels = &pixels;
             for (int i = 0; i < count; ++i)
             {
                 auto& s = sources[i];
@@ -194,6 +200,8 @@ void LAYER_FFT::paint (juce::Graphics& g)
                 drawBinGridFlash (g, area, s.lane, s.stroke);
                 drawBars (g, *s.analyser, area, s.lane, s.stroke, s.fill);
             }
+            curve_pixels = nullptr;
+            pixels.flush();
         }
 
         {

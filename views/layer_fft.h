@@ -20,6 +20,7 @@
 
 #include "views/fft_tables.h"
 #include "views/spectro_draw.h"
+#include "views/wave_pixels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -145,6 +146,10 @@ private:
 
     // Scratch of the column spans, kept between frames.
     std::vector<float> span_lo, span_hi, span_mid, span_top, span_bottom;
+    // The curves' spans of one paint, queued and written column by column at the end (what
+    // a later opaque stroke covers is not written first); set while paint draws the curves.
+    TWAVE_QUEUE span_queue;
+    WAVE_PIXELS* curve_pixels = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LAYER_FFT)
 };

@@ -7,6 +7,7 @@
 #include "engine/data_manager.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
+#include "views/buffered_image.h"
 #include "views/overlay_format.h"
 #include "views/overlay_gestures.h"
 #include "views/overlay_readouts.h"
@@ -18,7 +19,7 @@ LAYER_OVERLAY::LAYER_OVERLAY()
 {
     setOpaque (false);
     setPaintingIsUnclipped (true);
-    setBufferedToImage (true);
+    BUFFERED_IMAGE::install (*this);   // composited directly: mostly transparent pixels
     hover_rects.ensureStorageAllocated (8);
     peak_rects.ensureStorageAllocated (4);
 }

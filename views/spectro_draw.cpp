@@ -5,8 +5,20 @@
 
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
+#include "views/direct_pixels.h"
 #include "views/layer_fft.h"
 #include "views/zoom_horizontal.h"
+
+namespace
+{
+    // The image resampled onto g: straight into the pixels where the context allows it
+    // (views/direct_pixels.h), else through the context; a mask fills the current colour.
+    void drawResampled (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t, bool mask)
+    {
+        if (mask || ! drawImageTransformedDirect (g, image, t))
+            g.drawImageTransformed (image, t, mask);
+    }
+}
 
 juce::AffineTransform spectroTransform (int imageWidth, int imageHeight, juce::Rectangle<float> d, int orientation)
 {
@@ -74,13 +86,13 @@ bool LAYER_FFT::updateSpectroCache (TSPECTRO_CACHE& c, const juce::Image& image,
         cg.fillRect (r);
         cg.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
         cg.setOpacity (alpha);
-        cg.drawImageTransformed (image, place, false);
+        drawResampled (cg, image, place, false);
         if (over != nullptr)
         {
             cg.setColour (juce::Colours::black.withAlpha (alpha));
             cg.fillRect (r);
             cg.setOpacity (alpha);
-            cg.drawImageTransformed (*over, place, false);
+            drawResampled (cg, *over, place, false);
         }
     };
     const void* overData = over != nullptr ? over->getPixelData() : nullptr;
@@ -138,12 +150,12 @@ void LAYER_FFT::drawSpectrogramImage (juce::Graphics& g, const juce::Image& imag
     {
         if (scrollColumn < 0)
         {
-            target.drawImageTransformed (image, t, mask);
+            drawResampled (target, image, t, mask);
             return;
         }
         const float shift = (float) positiveModulo (scrollColumn, juce::jmax (1, w));
-        target.drawImageTransformed (image, juce::AffineTransform::translation (-shift, 0.0f).followedBy (t), mask);
-        target.drawImageTransformed (image, juce::AffineTransform::translation ((float) w - shift, 0.0f).followedBy (t), mask);
+        drawResampled (target, image, juce::AffineTransform::translation (-shift, 0.0f).followedBy (t), mask);
+        drawResampled (target, image, juce::AffineTransform::translation ((float) w - shift, 0.0f).followedBy (t), mask);
     };
 
     // A repaint of a band (the new columns alone) draws them straight away; the cache serves
@@ -155,7 +167,7 @@ void LAYER_FFT::drawSpectrogramImage (juce::Graphics& g, const juce::Image& imag
         cache.behind = 1;
     if (column >= 0 && whole && scrollColumn < 0 && updateSpectroCache (cache, image, over, area, destination, alpha, orientation, column))
     {
-        g.drawImageAt (cache.image, area.getX(), area.getY());
+        drawImageAtDirect (g, cache.image, area.getX(), area.getY());
     }
     else if (over != nullptr)
     {

@@ -1,50 +1,11 @@
 // Direct column spans of the waveform layer; see views/wave_pixels.h.
 #include "views/wave_pixels.h"
 
-namespace
-{
-    using TSTATE = juce::RenderingHelpers::SoftwareRendererSavedState;
-    using TRECTANGLE_CLIP = juce::RenderingHelpers::ClipRegions<TSTATE>::RectangleListRegion;
-
-    // The software context keeps its current state in a protected member; a pointer to
-    // that member, formed inside a derived class, reaches it without a cast of the object.
-    struct TSOFTWARE_CONTEXT_ACCESS : juce::LowLevelGraphicsSoftwareRenderer
-    {
-        static TSTATE* currentState (juce::LowLevelGraphicsSoftwareRenderer& context) noexcept
-        {
-            auto member = &TSOFTWARE_CONTEXT_ACCESS::stack;
-            return (context.*member).operator->();
-        }
-    };
-}
-
 WAVE_PIXELS::WAVE_PIXELS (juce::Graphics& graphics, juce::Rectangle<int> area, bool allowDirect)
     : g (graphics), limit (area)
 {
-    if (! allowDirect)
-        return;
-    auto* context = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (context == nullptr)
-        return;
-    auto* state = TSOFTWARE_CONTEXT_ACCESS::currentState (*context);
-    if (state == nullptr || ! state->transform.isOnlyTranslated || ! state->image.isValid())
-        return;
-    const auto format = state->image.getFormat();
-    if (format != juce::Image::RGB && format != juce::Image::ARGB)
-        return;
-
-    origin = state->transform.offset;
-    if (state->clip != nullptr)
-    {
-        auto* rectangles = dynamic_cast<TRECTANGLE_CLIP*> (state->clip.get());
-        if (rectangles == nullptr)
-            return;   // a clip to a path or an image: only the rasteriser knows its edges
-        clip = rectangles->clip;
-        clip.clipTo (area + origin);
-        clip.clipTo (state->image.getBounds());
-    }
-    // An empty clip draws nothing, directly as well.
-    bitmap.emplace (state->image, juce::Image::BitmapData::readWrite);
+    if (allowDirect)
+        reachDirectTarget (g, area, target);
 }
 
 void WAVE_PIXELS::setColour (juce::Colour colour)
@@ -69,7 +30,7 @@ void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const fl
         queue->values.addArray (bottoms, count);
         return;
     }
-    if (! bitmap.has_value())
+    if (! target.bitmap.has_value())
     {
         // Limited to the area as the direct writes are.
         juce::Graphics::ScopedSaveState state (g);
@@ -80,15 +41,15 @@ void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const fl
         return;
     }
     // The clip's rectangles do not overlap, so each pixel is written from one of them.
-    for (const auto& r : clip)
+    for (const auto& r : target.clip)
     {
-        const int from = juce::jmax (first + origin.x, r.getX());
-        const int to = juce::jmin (first + count + origin.x, r.getRight());
+        const int from = juce::jmax (first + target.origin.x, r.getX());
+        const int to = juce::jmin (first + count + target.origin.x, r.getRight());
         for (int x = from; x < to; ++x)
         {
-            const int i = x - origin.x - first;
+            const int i = x - target.origin.x - first;
             const auto run = rasterise (tops[i], bottoms[i], x, r);
-            if (bitmap->pixelFormat == juce::Image::RGB)
+            if (target.bitmap->pixelFormat == juce::Image::RGB)
                 writeRun<juce::PixelRGB> (x, run, source);
             else
                 writeRun<juce::PixelARGB> (x, run, source);
@@ -103,7 +64,7 @@ WAVE_PIXELS::~WAVE_PIXELS()
 
 bool WAVE_PIXELS::queueInto (TWAVE_QUEUE& q)
 {
-    if (! bitmap.has_value() || clip.getNumRectangles() != 1)
+    if (! target.bitmap.has_value() || target.clip.getNumRectangles() != 1)
         return false;
     queue = &q;
     queue->ops.clearQuick();
@@ -133,7 +94,7 @@ TWAVE_QUEUE::TRUN WAVE_PIXELS::rasterise (float top, float bottom, int x, juce::
     TWAVE_QUEUE::TRUN run;
     if (! (bottom > top))
         return run;
-    const juce::RenderingHelpers::FloatRectangleRasterisingInfo f ({ (float) x, top + (float) origin.y, 1.0f, bottom - top });
+    const juce::RenderingHelpers::FloatRectangleRasterisingInfo f ({ (float) x, top + (float) target.origin.y, 1.0f, bottom - top });
     if (! (f.totalBottom > r.getY() && f.totalTop < r.getBottom()))
         return run;
     if (f.topAlpha != 0 && f.totalTop >= r.getY())
@@ -159,12 +120,12 @@ void WAVE_PIXELS::flush()
     queue = nullptr;
     if (q.ops.isEmpty())
         return;
-    const auto r = clip.getBounds();
+    const auto r = target.clip.getBounds();
     int from = r.getRight(), to = r.getX();
     for (const auto& op : q.ops)
     {
-        const int a = op.count > 0 ? op.first + origin.x : op.rows.getX() + origin.x;
-        const int b = op.count > 0 ? op.first + op.count + origin.x : op.rows.getRight() + origin.x;
+        const int a = op.count > 0 ? op.first + target.origin.x : op.rows.getX() + target.origin.x;
+        const int b = op.count > 0 ? op.first + op.count + target.origin.x : op.rows.getRight() + target.origin.x;
         from = juce::jmin (from, a);
         to = juce::jmax (to, b);
     }
@@ -179,12 +140,12 @@ void WAVE_PIXELS::flush()
 
 void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
 {
-    const auto r = clip.getBounds();
+    const auto r = target.clip.getBounds();
     const int n = q.ops.size();
     const auto* ops = q.ops.begin();
     auto* runs = q.runs.begin();
     const float* values = q.values.begin();
-    const int userX = x - origin.x;
+    const int userX = x - target.origin.x;
 
     // Back to front: what each run leaves visible under the opaque runs after it. The
     // covered rows are kept as one interval (when two do not meet, the longer), which
@@ -203,8 +164,8 @@ void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
         }
         else if (userX >= op.rows.getX() && userX < op.rows.getRight())
         {
-            run.full_from = juce::jmax (r.getY(), op.rows.getY() + origin.y);
-            run.full_to = juce::jmax (run.full_from, juce::jmin (r.getBottom(), op.rows.getBottom() + origin.y));
+            run.full_from = juce::jmax (r.getY(), op.rows.getY() + target.origin.y);
+            run.full_to = juce::jmax (run.full_from, juce::jmin (r.getBottom(), op.rows.getBottom() + target.origin.y));
         }
         run.covered_from = coveredFrom;
         run.covered_to = coveredTo;
@@ -226,7 +187,7 @@ void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
     // Front to back: the visible rest of each run, in the order the runs came.
     for (int k = 0; k < n; ++k)
     {
-        if (bitmap->pixelFormat == juce::Image::RGB)
+        if (target.bitmap->pixelFormat == juce::Image::RGB)
             writeRun<juce::PixelRGB> (x, runs[k], ops[k].colour);
         else
             writeRun<juce::PixelARGB> (x, runs[k], ops[k].colour);
@@ -236,8 +197,8 @@ void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
 template <class PixelType>
 void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour) noexcept
 {
-    const int lineStride = bitmap->lineStride;
-    auto* const column = bitmap->data + (size_t) x * (size_t) bitmap->pixelStride;
+    const int lineStride = target.bitmap->lineStride;
+    auto* const column = target.bitmap->data + (size_t) x * (size_t) target.bitmap->pixelStride;
     const auto pixelAt = [=] (int y) { return reinterpret_cast<PixelType*> (column + (size_t) y * (size_t) lineStride); };
     const auto hidden = [&run] (int y) { return y >= run.covered_from && y < run.covered_to; };
     const bool opaque = colour.getAlpha() >= 0xff;

@@ -13,6 +13,8 @@
 // the life of one paint call: it must not outlive the context's current state.
 #pragma once
 
+#include "views/direct_pixels.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
@@ -48,7 +50,7 @@ public:
     ~WAVE_PIXELS();   // writes what is still queued
 
     // The image is reached and written directly.
-    bool isDirect() const noexcept { return bitmap.has_value(); }
+    bool isDirect() const noexcept { return target.bitmap.has_value(); }
 
     // The colour of the next spans; also set on the context, as Graphics::setColour would.
     void setColour (juce::Colour colour);
@@ -79,8 +81,6 @@ private:
     juce::Graphics& g;
     TWAVE_QUEUE* queue = nullptr;
     juce::Rectangle<int> limit;             // user coordinates
-    std::optional<juce::Image::BitmapData> bitmap;
-    juce::RectangleList<int> clip;          // image coordinates, inside the image
-    juce::Point<int> origin;                // user to image coordinates
+    TDIRECT_TARGET target;
     juce::PixelARGB source;                 // premultiplied
 };

@@ -1,0 +1,224 @@
+// The direct image composite against the renderer's own drawImageAt: the same image, opacity,
+// origin and clip drawn both ways over the same picture must give exactly the same pixels;
+// and the overlay's buffered image must show what the framework's buffered image shows.
+#include <gtest/gtest.h>
+
+#include "views/buffered_image.h"
+#include "views/direct_pixels.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+    // A picture that is not flat; ARGB pictures get translucent and fully transparent pixels
+    // (runs of them, as the overlay has) and opaque ones.
+    juce::Image noisyPicture (juce::Image::PixelFormat format, int width, int height, unsigned seed)
+    {
+        juce::Image image (format, width, height, true, juce::SoftwareImageType());
+        std::mt19937 random (seed);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const int kind = (int) (random() % 6);
+                const juce::uint8 alpha = format != juce::Image::ARGB ? 255
+                                        : kind < 2 ? 0 : kind == 2 ? 255 : (juce::uint8) (1 + random() % 254);
+                if (format == juce::Image::ARGB && (x / 5) % 3 == 1)
+                    continue;   // transparent runs
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) random(), (juce::uint8) random(), (juce::uint8) random(), alpha));
+            }
+        return image;
+    }
+
+    int differingPixels (const juce::Image& a, const juce::Image& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y).getARGB() == b.getPixelAt (x, y).getARGB() ? 0 : 1;
+        return count;
+    }
+
+    struct TCOMPOSITE_CASE
+    {
+        const char* name;
+        juce::Image::PixelFormat target;
+        float opacity;
+        juce::Point<int> origin, at;
+        std::vector<juce::Rectangle<int>> clip;   // none: the whole picture
+        bool ellipse = false;                     // a clip to a path instead
+    };
+
+    juce::Image composite (const TCOMPOSITE_CASE& c, const juce::Image& source, bool direct)
+    {
+        auto image = noisyPicture (c.target, 41, 29, 3);
+        juce::Graphics g (image);
+        g.setOrigin (c.origin);
+        if (! c.clip.empty())
+        {
+            juce::RectangleList<int> list;
+            for (const auto& r : c.clip)
+                list.add (r);
+            g.reduceClipRegion (list);
+        }
+        if (c.ellipse)
+        {
+            juce::Path p;
+            p.addEllipse (2.0f, 2.0f, 30.0f, 22.0f);
+            g.reduceClipRegion (p);
+        }
+        g.setColour (juce::Colours::black.withAlpha (c.opacity));
+        if (direct)
+            drawImageAtDirect (g, source, c.at.x, c.at.y);
+        else
+            g.drawImageAt (source, c.at.x, c.at.y);
+        return image;
+    }
+}
+
+TEST (DirectPixels, ImageCompositeMatchesTheRenderer)
+{
+    // 37 columns: the four-pixel steps end with a tail of one.
+    const auto source = noisyPicture (juce::Image::ARGB, 37, 23, 11);
+    // A clip of two rectangles around a hole, as an overlapping window leaves it.
+    const std::vector<juce::Rectangle<int>> aroundHole { { 1, 1, 36, 6 }, { 1, 7, 5, 19 }, { 15, 7, 22, 19 } };
+    const TCOMPOSITE_CASE cases[] = {
+        { "RGB, full opacity",               juce::Image::RGB,  1.0f,   {}, { 2, 1 }, {} },
+        { "ARGB, full opacity",              juce::Image::ARGB, 1.0f,   {}, { 2, 1 }, {} },
+        { "RGB, half opacity",               juce::Image::RGB,  0.5f,   {}, { 0, 0 }, {} },
+        { "ARGB, a quarter",                 juce::Image::ARGB, 0.25f,  {}, { 3, 4 }, {} },
+        { "RGB, alpha 253",                  juce::Image::RGB,  0.993f, {}, { 1, 2 }, {} },
+        { "RGB, alpha 254",                  juce::Image::RGB,  0.997f, {}, { 1, 2 }, {} },
+        { "RGB, a third, clipped",           juce::Image::RGB,  0.33f,  { 3, -2 }, { 1, 1 }, { { 2, 3, 27, 19 } } },
+        { "ARGB, 0.6 around a hole (g)",     juce::Image::ARGB, 0.6f,   { -2, 1 }, { 4, 0 }, { { 1, 1, 36, 6 }, { 1, 7, 5, 19 }, { 15, 7, 22, 19 } } },
+        { "RGB, transparent colour",         juce::Image::RGB,  0.0f,   {}, { 1, 2 }, {} },
+        { "RGB, beyond the edges",           juce::Image::RGB,  1.0f,   {}, { -7, 12 }, {} },
+        { "RGB moved origin, clipped",       juce::Image::RGB,  1.0f,   { 3, -2 }, { 1, 1 }, { { 2, 3, 27, 19 } } },
+        { "ARGB moved origin, around a hole", juce::Image::ARGB, 1.0f,  { -2, 1 }, { 4, 0 }, aroundHole },
+        { "RGB path clip (through g)",       juce::Image::RGB,  1.0f,   {}, { 2, 2 }, {}, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto reference = composite (c, source, false);
+        const auto written = composite (c, source, true);
+        EXPECT_EQ (differingPixels (written, reference), 0) << c.name;
+        if (c.opacity > 0.0f)
+            EXPECT_GT (differingPixels (noisyPicture (c.target, 41, 29, 3), reference), 100) << c.name << ": the image must show";
+    }
+}
+
+namespace
+{
+    // A layer like the overlay: not opaque, a few lines and boxes over nothing.
+    struct TMARKS : juce::Component
+    {
+        int shift = 0;
+        void paint (juce::Graphics& g) override
+        {
+            g.setColour (juce::Colour (0xC040FF80));
+            g.fillRect (10 + shift, 0, 2, getHeight());
+            g.setColour (juce::Colour (0x80FF2040));
+            g.drawRect (juce::Rectangle<float> (30.5f, 12.25f, 60.0f, 25.5f), 1.5f);
+            g.setColour (juce::Colours::white);
+            g.drawText ("-6.02", 40, 40, 50, 14, juce::Justification::left);
+        }
+    };
+
+    // The layer over a noisy RGB picture, through its buffered image: painted whole, then
+    // moved and repainted in a part only.
+    juce::Image showMarks (bool ours)
+    {
+        TMARKS marks;
+        marks.setOpaque (false);
+        marks.setBounds (0, 0, 120, 60);
+        if (ours)
+            BUFFERED_IMAGE::install (marks);
+        else
+            marks.setBufferedToImage (true);
+        auto image = noisyPicture (juce::Image::RGB, 120, 60, 5);
+        {
+            juce::Graphics g (image);
+            marks.getCachedComponentImage()->paint (g);
+        }
+        marks.shift = 4;
+        marks.getCachedComponentImage()->invalidate ({ 0, 0, 20, 60 });
+        juce::Graphics g (image);
+        marks.getCachedComponentImage()->paint (g);
+        return image;
+    }
+}
+
+TEST (OverlayBufferedImage, ShowsWhatTheFrameworksBufferedImageShows)
+{
+    const auto reference = showMarks (false);
+    const auto shown = showMarks (true);
+    EXPECT_EQ (differingPixels (shown, reference), 0);
+    EXPECT_GT (differingPixels (noisyPicture (juce::Image::RGB, 120, 60, 5), reference), 200);
+}
+
+namespace
+{
+    struct TRESAMPLE_CASE
+    {
+        const char* name;
+        juce::Image::PixelFormat target;
+        float opacity;
+        juce::AffineTransform transform;
+        juce::Rectangle<int> clip;   // empty: the whole picture
+        juce::Point<int> origin;
+        bool direct;                 // drawn straight into the pixels
+    };
+
+    juce::Image resample (const TRESAMPLE_CASE& c, const juce::Image& source, bool direct, bool& drawnDirectly)
+    {
+        auto image = noisyPicture (c.target, 160, 120, 9);
+        juce::Graphics g (image);
+        g.setOrigin (c.origin);
+        if (! c.clip.isEmpty())
+            g.reduceClipRegion (c.clip);
+        g.setColour (juce::Colours::black.withAlpha (c.opacity));
+        g.setOpacity (c.opacity);
+        drawnDirectly = direct && drawImageTransformedDirect (g, source, c.transform);
+        if (! drawnDirectly)
+            g.drawImageTransformed (source, c.transform, false);
+        return image;
+    }
+}
+
+TEST (DirectPixels, ResampledImageMatchesTheRenderer)
+{
+    // A spectrogram-like image: 13 columns of 40 rows, stretched over the picture as the
+    // four orientations and the zoom place it.
+    const auto source = noisyPicture (juce::Image::ARGB, 13, 40, 21);
+    const auto fit = [] (juce::Rectangle<float> d, bool flip)
+    {
+        return flip ? juce::AffineTransform::fromTargetPoints (0.0f, 0.0f, d.getRight(), d.getY(), 0.0f, 40.0f, d.getRight(), d.getBottom(), 13.0f, 40.0f, d.getX(), d.getBottom())
+                    : juce::AffineTransform::fromTargetPoints (0.0f, 0.0f, d.getX(), d.getY(), 0.0f, 40.0f, d.getX(), d.getBottom(), 13.0f, 40.0f, d.getRight(), d.getBottom());
+    };
+    const TRESAMPLE_CASE cases[] = {
+        { "RGB stretched, full opacity",       juce::Image::RGB,  1.0f,  fit ({ 0, 0, 160, 120 }, false), {}, {}, true },
+        { "ARGB stretched, half opacity",      juce::Image::ARGB, 0.5f,  fit ({ 0, 0, 160, 120 }, false), {}, {}, true },
+        { "RGB mirrored (H inverted), 0.3",    juce::Image::RGB,  0.3f,  fit ({ 0, 0, 160, 120 }, true), {}, {}, true },
+        { "RGB band of columns",               juce::Image::RGB,  0.5f,  fit ({ 0, 0, 160, 120 }, false), { 37, 0, 26, 120 }, {}, true },
+        { "ARGB band, moved origin",           juce::Image::ARGB, 0.8f,  fit ({ 0, 0, 150, 110 }, false), { 20, 10, 31, 90 }, { 5, 4 }, true },
+        { "RGB zoomed beyond the picture",     juce::Image::RGB,  1.0f,  fit ({ -160, 0, 416, 120 }, false), {}, {}, true },
+        { "RGB three columns wide",            juce::Image::RGB,  0.5f,  fit ({ 0, 0, 160, 120 }, false), { 20, 0, 3, 120 }, {}, true },
+        { "RGB shrunk",                        juce::Image::RGB,  1.0f,  fit ({ 10, 5, 9, 30 }, false), {}, {}, true },
+        { "RGB fractional sides",              juce::Image::RGB,  1.0f,  fit ({ 0.5f, 0, 159.25f, 120 }, false), {}, {}, true },
+        { "ARGB fractional sides, clipped",    juce::Image::ARGB, 0.6f,  fit ({ 10.3f, 0, 120.4f, 120 }, true), { 12, 4, 100, 80 }, {}, true },
+        { "RGB fractional top (through g)",    juce::Image::RGB,  1.0f,  fit ({ 0, 0.5f, 160, 119 }, false), {}, {}, false },
+        { "RGB turned (through g)",            juce::Image::RGB,  1.0f,  juce::AffineTransform::rotation (0.3f).scaled (4.0f), {}, {}, false },
+    };
+    for (const auto& c : cases)
+    {
+        bool viaGraphics = true, direct = false;
+        const auto reference = resample (c, source, false, viaGraphics);
+        const auto written = resample (c, source, true, direct);
+        EXPECT_FALSE (viaGraphics) << c.name;
+        EXPECT_EQ (direct, c.direct) << c.name;
+        EXPECT_EQ (differingPixels (written, reference), 0) << c.name;
+        EXPECT_GT (differingPixels (noisyPicture (c.target, 160, 120, 9), reference), 20) << c.name << ": the image must show";
+    }
+}

@@ -1,0 +1,41 @@
+// Reaching the pixels of the image a software graphics context draws on, for the views
+// that write many small spans or composite large cached images every frame: through the
+// context each span pays for the rasteriser, and each cached image for a per-pixel loop
+// built for every pixel format and stride at once. The writes here are the software
+// renderer's own pixel operations, so the picture stays the one the context would give.
+// Where the image cannot be reached (another renderer, a transform beyond a whole-pixel
+// translation, a clip that is not a list of rectangles, an image without colour), callers
+// go through the Graphics context as before.
+// Message thread only (or the OpenGL render thread under the message-manager lock), for
+// the life of one paint call: a target must not outlive the context's current state.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+struct TDIRECT_TARGET
+{
+    std::optional<juce::Image::BitmapData> bitmap;   // set when the image is reached
+    juce::RectangleList<int> clip;                   // image coordinates, inside the image
+    juce::Point<int> origin;                         // user to image coordinates
+    int fill_alpha = 255;                            // the context's current colour's alpha
+};
+
+// Reaches g's image, its clip limited to `area` (user coordinates). Leaves the target's
+// bitmap empty when the image cannot be reached; an empty clip is reached and draws nothing.
+void reachDirectTarget (juce::Graphics& g, juce::Rectangle<int> area, TDIRECT_TARGET& target);
+
+// Graphics::drawImageAt (image, x, y) as the software renderer draws it: an ARGB image,
+// at the current colour's opacity, blended straight into the target's pixels by the
+// renderer's own formula (exactly its pixels; at full opacity four pixels at a time, and
+// fully transparent source pixels passed over, as they change nothing); through g where
+// the target cannot be reached, or at a partial opacity under a clip of several rectangles.
+void drawImageAtDirect (juce::Graphics& g, const juce::Image& image, int x, int y);
+
+// Graphics::drawImageTransformed (image, t) for an ARGB image under a transform that only
+// scales and moves it (no rotation or shear), at the context's medium resampling quality,
+// when the image lands on whole pixels and the clip is one rectangle: the renderer's own
+// bilinear resampling and blend (exactly its pixels), with the work each row repeats done
+// once per row. False (and nothing drawn) when these do not hold: draw through g then.
+bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t);
