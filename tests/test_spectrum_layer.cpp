@@ -376,3 +376,32 @@ TEST (SpectrumLayer, DirtyBandOfNewColumns)
     }
     EXPECT_EQ (rig.s.fft.redraw, 0);
 }
+
+TEST (SpectrumLayer, SpectrogramOpacityIsItsOwn)
+{
+    // The spectrogram at half opacity over the curves: its pixels above the curve are the
+    // same whatever colours the curves were drawn in (a translucent fill used to dim it).
+    struct Case { const char* name; uint8_t fill; uint32_t fillColour; };
+    const Case cases[] = {
+        { "stroke only", 0, 0xFF00FF00 },
+        { "opaque fill", 1, 0xFF00FF00 },
+        { "translucent fill", 1, 0x4000FF00 },
+    };
+    juce::Colour first;
+    for (const auto& c : cases)
+    {
+        TFFT_RIG rig (0, 800, 400);
+        auto& spectro = rig.spectrogramAlone (16, [] (int, int) { return juce::Colour (0xFFFF0000); });
+        spectro.only = 0;
+        spectro.alpha = 0.5f;
+        TFFT_RIG::fillLevels (rig.s.fft.sum_analyser, 0.2f);
+        rig.s.fft.fill = c.fill;
+        rig.s.skin_main.colours[COLOUR_SUM_FILL] = c.fillColour;
+        const auto pixel = rig.render().getPixelAt (400, 50);
+        EXPECT_NEAR (pixel.getRed(), 128, 3) << c.name;
+        EXPECT_LT (pixel.getGreen() + pixel.getBlue(), 6) << c.name;
+        if (&c == cases)
+            first = pixel;
+        EXPECT_EQ (pixel.getARGB(), first.getARGB()) << c.name;
+    }
+}

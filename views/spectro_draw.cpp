@@ -167,6 +167,10 @@ void LAYER_FFT::drawSpectrogramImage (juce::Graphics& g, const juce::Image& imag
         cache.behind = 1;
     if (column >= 0 && whole && scrollColumn < 0 && updateSpectroCache (cache, image, over, area, destination, alpha, orientation, column))
     {
+        // The cache holds the spectrogram at its opacity already: it goes on whole, not at
+        // the opacity of whatever colour the curves left set.
+        juce::Graphics::ScopedSaveState state (g);
+        g.setColour (juce::Colours::black);
         drawImageAtDirect (g, cache.image, area.getX(), area.getY());
     }
     else if (over != nullptr)
