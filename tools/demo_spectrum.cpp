@@ -45,7 +45,7 @@ bool writeSpectrumDemo (const juce::File& bundle, const juce::File& out, juce::S
     put<uint8_t> (block, FFT + offsetof (TPRESET_FFT, show_fft), 1);
     put<uint8_t> (block, FFT + offsetof (TPRESET_FFT, spectro_show), 1);
     put<uint8_t> (block, FFT + offsetof (TPRESET_FFT, grid), 3);              // " Detail"
-    put<uint8_t> (block, FFT + offsetof (TPRESET_FFT, spectro_alpha), 150);
+    put<uint8_t> (block, FFT + offsetof (TPRESET_FFT, spectro_alpha), 90);   // about 0.35: the curves show through
     put<uint8_t> (block, FFT + offsetof (TPRESET_FFT, tint_from_sound), 0);  // the colour map's own hues
     put<float> (block, FFT + offsetof (TPRESET_FFT, spectro_gain), 2.0f);
     plugin->setState (block.getData(), (int) block.getSize());
