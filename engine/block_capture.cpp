@@ -124,9 +124,11 @@ namespace
         z.previous = yf;
     }
 
-    // Feeds one sample position of a trace block into an analyser's input ring.
-    inline void feedAnalyser (TSpectrum& analyser, const TTRACES& traces, int block, int index,
-                              bool stereo, int single, int channelMode) noexcept
+    // Feeds one sample into an analyser's input ring: values[c] is channel c (left, right,
+    // mid, side) of the sample, read by the same channel choice as the traces' feed below.
+    template <typename Channels>
+    inline void feedAnalyserWith (TSpectrum& analyser, const Channels& values,
+                                  bool stereo, int single, int channelMode) noexcept
     {
         const int size = std::max (1, fft_size);
         // N is a power of two: the positive modulo is a mask.
@@ -135,14 +137,22 @@ namespace
         if (stereo)
         {
             const int first = channelMode == 5 ? 2 : 0;
-            analyser.input_ring[0][write] = traces[block][first][index];
-            analyser.input_ring[1][write] = traces[block][first + 1][index];
+            analyser.input_ring[0][write] = values (first);
+            analyser.input_ring[1][write] = values (first + 1);
         }
         else
         {
-            analyser.input_ring[0][write] = traces[block][single][index];
+            analyser.input_ring[0][write] = values (single);
         }
         analyser.ring_write = write + 1 < size ? write + 1 : 0;
+    }
+
+    // Feeds one sample position of a trace block into an analyser's input ring.
+    inline void feedAnalyser (TSpectrum& analyser, const TTRACES& traces, int block, int index,
+                              bool stereo, int single, int channelMode) noexcept
+    {
+        feedAnalyserWith (analyser, [&traces, block, index] (int c) { return traces[block][c][index]; },
+                          stereo, single, channelMode);
     }
 }
 
@@ -502,6 +512,12 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (s.dsp.peak_reset_sum.take())
             clearHeldPeaks (s.dsp.peak_sum, s.dsp.true_peak_sum);
 
+        // A sweep shorter than the block: this block wrote every index of the sweep more than
+        // once, so the own trace at g already holds a later sample than the one the sum is due.
+        // The sum analyser and the zero crossings need the samples in order: they take the own
+        // part from the input (the other positions' traces hold only their last sweep anyway).
+        const bool ownWraps = sweep < (double) samples && enabled[p];
+
         // 17.
         const bool sumDecaying = s.dsp.peak_sum.decaying != 0;
         TPEAK_RUN sumRun (s.dsp.peak_sum);
@@ -516,8 +532,23 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             for (int c = 0; c < TRACE_CHANNELS; ++c)
                 traces[0][c][g] = sum[c];
 
+            float ordered[TRACE_CHANNELS] = { sum[0], sum[1], sum[2], sum[3] };
+            if (ownWraps)
+            {
+                const float l = left[k] * gain;
+                const float r = right[k] * gain;
+                ordered[0] = l;
+                ordered[1] = r;
+                ordered[2] = (float) (((double) l + (double) r) * 0.5);
+                ordered[3] = (float) (((double) l - (double) r) * 0.5);
+                for (int q = 0; q < GROUP_SIZE; ++q)
+                    if (enabled[q] && q != p)
+                        for (int c = 0; c < TRACE_CHANNELS; ++c)
+                            ordered[c] += traces[1 + q][c][g];
+            }
+
             if (analysersFree)
-                feedAnalyser (sumAnalyser, traces, 0, g, stereo, single, channelMode);
+                feedAnalyserWith (sumAnalyser, [&ordered] (int c) { return ordered[c]; }, stereo, single, channelMode);
 
             if (sumDecaying)
                 followPeak (s.dsp.peak_sum, sum[2], g);
@@ -543,7 +574,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             }
 
             if (autoHz)
-                followZeroCrossing (s.dsp.zero_cross_sum, sum[0]);
+                followZeroCrossing (s.dsp.zero_cross_sum, ordered[0]);
         }
         if (! sumDecaying)
             sumRun.finish (samples);
