@@ -512,11 +512,14 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (s.dsp.peak_reset_sum.take())
             clearHeldPeaks (s.dsp.peak_sum, s.dsp.true_peak_sum);
 
-        // A sweep shorter than the block: this block wrote every index of the sweep more than
-        // once, so the own trace at g already holds a later sample than the one the sum is due.
-        // The sum analyser and the zero crossings need the samples in order: they take the own
-        // part from the input (the other positions' traces hold only their last sweep anyway).
-        const bool ownWraps = sweep < (double) samples && enabled[p];
+        // A sweep shorter than the samples from the one the sum reads to the end of this block
+        // (the block, plus the block behind with secure summing): this block has already
+        // written some of the sum's indices again, so the own trace at g holds a later sample
+        // than the one due. The sum analyser and the zero crossings need the samples in order:
+        // they take the own part from the input (with secure summing one block earlier than
+        // the other positions' parts, which their traces still hold, or only their last sweep).
+        const double behind = s.secure_summing ? (double) (s.host_is_fruity_loops ? s.host_block_size : record.block_size) : 0.0;
+        const bool ownWraps = sweep < (double) samples + behind && enabled[p];
 
         // 17.
         const bool sumDecaying = s.dsp.peak_sum.decaying != 0;

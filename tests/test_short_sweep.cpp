@@ -125,15 +125,17 @@ TEST (ShortSweepCapture, TracesHoldTheToneWhateverTheSweep)
 
 TEST (ShortSweepCapture, SpectrumDoesNotDependOnTheSweep)
 {
-    // The same input at a 218-sample and at a 24000-sample sweep: the position's and the
-    // sum's level curves agree. The sum is read back from the traces at its ring index, which
-    // a block that wraps the sweep has already written again with later samples.
-    for (bool secure : { true, false })
-        for (int channelMode : { 0, 4 })
-        {
-            const auto shortSweep = runTone (220.0f, secure, channelMode);
-            const auto longSweep = runTone (2.0f, secure, channelMode);
-            EXPECT_LT (largestDifference (shortSweep.position, longSweep.position), 1.0) << "secure " << secure << ", channels " << channelMode;
-            EXPECT_LT (largestDifference (shortSweep.sum, longSweep.sum), 1.0) << "secure " << secure << ", channels " << channelMode;
-        }
+    // The same input at a short sweep and at a 24000-sample one: the position's and the sum's
+    // level curves agree. The sum is read back from the traces at its ring index, which a
+    // block that wraps the sweep has already written again with later samples: at 220 Hz
+    // (218 samples) always, at 80 Hz (600 samples) with secure summing, one block behind.
+    for (float hz : { 220.0f, 80.0f })
+        for (bool secure : { true, false })
+            for (int channelMode : { 0, 4 })
+            {
+                const auto shortSweep = runTone (hz, secure, channelMode);
+                const auto longSweep = runTone (2.0f, secure, channelMode);
+                EXPECT_LT (largestDifference (shortSweep.position, longSweep.position), 1.0) << hz << " Hz, secure " << secure << ", channels " << channelMode;
+                EXPECT_LT (largestDifference (shortSweep.sum, longSweep.sum), 1.0) << hz << " Hz, secure " << secure << ", channels " << channelMode;
+            }
 }
