@@ -325,9 +325,11 @@ namespace
         z.previous = yf;
     }
 
-    // Feeds one sample position of a trace block into an analyser's input ring.
-    inline void feedAnalyser (TSpectrum& analyser, const TTRACES& traces, int block, int index,
-                              bool stereo, int single, int channelMode) noexcept
+    // Feeds one sample into an analyser's input ring: values[c] is channel c (left, right,
+    // mid, side) of the sample, read by the same channel choice as the traces' feed below.
+    template <typename Channels>
+    inline void feedAnalyserWith (TSpectrum& analyser, const Channels& values,
+                                  bool stereo, int single, int channelMode) noexcept
     {
         const int size = std::max (1, fft_size);
         // N is a power of two: the positive modulo is a mask.
@@ -336,14 +338,22 @@ namespace
         if (stereo)
         {
             const int first = channelMode == 5 ? 2 : 0;
-            analyser.input_ring[0][write] = traces[block][first][index];
-            analyser.input_ring[1][write] = traces[block][first + 1][index];
+            analyser.input_ring[0][write] = values (first);
+            analyser.input_ring[1][write] = values (first + 1);
         }
         else
         {
-            analyser.input_ring[0][write] = traces[block][single][index];
+            analyser.input_ring[0][write] = values (single);
         }
         analyser.ring_write = write + 1 < size ? write + 1 : 0;
+    }
+
+    // Feeds one sample position of a trace block into an analyser's input ring.
+    inline void feedAnalyser (TSpectrum& analyser, const TTRACES& traces, int block, int index,
+                              bool stereo, int single, int channelMode) noexcept
+    {
+        feedAnalyserWith (analyser, [&traces, block, index] (int c) { return traces[block][c][index]; },
+                          stereo, single, channelMode);
     }
 }
 
@@ -719,6 +729,15 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (s.dsp.peak_reset_sum.take())
             clearHeldPeaks (s.dsp.peak_sum, s.dsp.true_peak_sum);
 
+        // A sweep shorter than the samples from the one the sum reads to the end of this block
+        // (the block, plus the block behind with secure summing): this block has already
+        // written some of the sum's indices again, so the own trace at g holds a later sample
+        // than the one due. The sum analyser and the zero crossings need the samples in order:
+        // they take the own part from the input (with secure summing one block earlier than
+        // the other positions' parts, which their traces still hold, or only their last sweep).
+        const double behind = s.secure_summing ? (double) (s.host_is_fruity_loops ? s.host_block_size : record.block_size) : 0.0;
+        const bool ownWraps = sweep < (double) samples + behind && enabled[p];
+
         // 17. The sum of every channel, run by run of the block's ring indices; then per sample
         //     the sum analyser's ring and frames and the followers. A repeated index holds the
         //     same sum each time, so every sample is read back where it was written.
@@ -734,8 +753,23 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             const int g = indices[k];
             const float mid = traces[0][2][g];
 
+            float ordered[TRACE_CHANNELS] = { traces[0][0][g], traces[0][1][g], mid, traces[0][3][g] };
+            if (ownWraps)
+            {
+                const float l = left[k] * gain;
+                const float r = right[k] * gain;
+                ordered[0] = l;
+                ordered[1] = r;
+                ordered[2] = (float) (((double) l + (double) r) * 0.5);
+                ordered[3] = (float) (((double) l - (double) r) * 0.5);
+                for (int q = 0; q < GROUP_SIZE; ++q)
+                    if (enabled[q] && q != p)
+                        for (int c = 0; c < TRACE_CHANNELS; ++c)
+                            ordered[c] += traces[1 + q][c][g];
+            }
+
             if (analysersFree)
-                feedAnalyser (sumAnalyser, traces, 0, g, stereo, single, channelMode);
+                feedAnalyserWith (sumAnalyser, [&ordered] (int c) { return ordered[c]; }, stereo, single, channelMode);
 
             if (sumMayRise)
             {
@@ -765,7 +799,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             }
 
             if (autoHz)
-                followZeroCrossing (s.dsp.zero_cross_sum, traces[0][0][g]);
+                followZeroCrossing (s.dsp.zero_cross_sum, ordered[0]);
         }
         if (! sumDecaying)
             sumRun.finish (samples);

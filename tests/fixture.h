@@ -91,6 +91,19 @@ struct TFAKE_PLAY_HEAD : juce::AudioPlayHead
         return info;
     }
 
+    // Rigs built one after another share the process's store: the host back at time 0 and
+    // the store's transport at rest, so each rig starts recording from the beginning.
+    template <typename Store>
+    void startFromRest (Store& s)
+    {
+        time_in_samples = 0;
+        ppq = 0.0;
+        s.frozen = 0;
+        s.keep_monitoring = 0;
+        s.host_playing = 0;
+        s.trace_access.clearPositions();
+    }
+
     // Moves the host's time on by one block.
     void advance (int samples, double sampleRate)
     {

@@ -22,13 +22,7 @@ namespace
 
         explicit CaptureRig (int count = 1)
         {
-            head.time_in_samples = 0;
-            head.ppq = 0.0;
-            // Rigs built one after another share the process's store: start each from rest.
-            s.frozen = 0;
-            s.keep_monitoring = 0;
-            s.host_playing = 0;
-            s.trace_access.clearPositions();
+            head.startFromRest (s);
             for (int i = 0; i < count; ++i)
             {
                 processors.push_back (std::make_unique<TrelvikAudioProcessor>());
