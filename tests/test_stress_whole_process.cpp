@@ -27,6 +27,7 @@
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 
 namespace
@@ -65,6 +66,7 @@ struct TAUDIO_LANE
     double sample_rate = 44100.0;                     // under lock
     int max_block = 4096;                             // under lock
     std::atomic<int> mismatches { 0 };
+    std::string first_mismatch;                       // written by the lane, read after its join
     std::atomic<int64_t> blocks { 0 };
     std::atomic<int64_t> recorded { 0 };   // blocks that moved their instance's sample counter
     std::atomic<int> notes { 0 };
@@ -169,13 +171,16 @@ struct TSTRESS
                         midi.addEvent (juce::MidiMessage::noteOn (1, 24 + (int) (r() % 72), (juce::uint8) 100), (int) (r() % (uint32_t) samples));
                         lane.notes.fetch_add (1);
                     }
-                    const auto counter = p->record.sample_counter;
+                    // Another instance's MIDI note may set this counter from its audio thread.
+                    const auto counter = relaxedLoad (p->record.sample_counter);
                     p->processBlock (buffer, midi);
-                    if (p->record.sample_counter != counter)
+                    if (relaxedLoad (p->record.sample_counter) != counter)
                         lane.recorded.fetch_add (1);
                     for (int c = 0; c < 2; ++c)
                         if (std::memcmp (buffer.getReadPointer (c), copy.getReadPointer (c), sizeof (float) * (size_t) samples) != 0)
-                            lane.mismatches.fetch_add (1);
+                            if (lane.mismatches.fetch_add (1) == 0)
+                                lane.first_mismatch = "position " + std::to_string (p->claimed_position) + ", "
+                                                      + std::to_string (samples) + " samples at " + std::to_string (lane.sample_rate);
                     lane.blocks.fetch_add (1);
                 }
                 // One transport for the whole host, moved by the message thread; each lane's
@@ -443,7 +448,7 @@ TEST (StressWholeProcess, EveryInstancePassesItsAudioThroughWhileEverythingRunsA
     int64_t recorded = 0;
     for (auto& lane : t.lanes)
     {
-        EXPECT_EQ (lane.mismatches.load(), 0);
+        EXPECT_EQ (lane.mismatches.load(), 0) << lane.first_mismatch;
         blocks += lane.blocks.load();
         notes += lane.notes.load();
         recorded += lane.recorded.load();

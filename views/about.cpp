@@ -3,6 +3,7 @@
 
 #include "editor/about/update_check.h"
 #include "engine/data_manager.h"
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 
@@ -48,7 +49,7 @@ ABOUT::ABOUT()
         toggle.setToggleState (optionByte (i) != 0, juce::dontSendNotification);
         toggle.onClick = [this, i]
         {
-            optionByte (i) = options[i].getToggleState() ? 1 : 0;
+            relaxedStore (optionByte (i), options[i].getToggleState() ? 1 : 0);   // audio threads read these
             if (i == USE_DAW_TEXT && optionByte (i) != 0)
                 copyHostTrackNames (*store);
         };
