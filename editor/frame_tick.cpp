@@ -99,9 +99,9 @@ void TrelvikAudioProcessorEditor::updateFrame()
     }
 
     // 7. - 9. Requests of the views and menus, taken by the live editor.
-    if (store->refresh_toolbar && active)
+    if (relaxedLoad (store->refresh_toolbar) && active)
     {
-        store->refresh_toolbar = 0;
+        relaxedStore (store->refresh_toolbar, 0);
         toolbar.refreshCells();
     }
     if (store->refresh_layout && active)

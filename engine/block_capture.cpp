@@ -43,12 +43,12 @@ namespace
             relaxedStore (record.peak, magnitude);
             relaxedStore (record.index, index);
             record.since_peak = 0;
-            record.hold_expired = 0;
-            record.decaying = 0;
+            relaxedStore (record.hold_expired, 0);
+            relaxedStore (record.decaying, 0);
             relaxedStore (record.sign, m < 0 ? -1.0 : 1.0);
         }
         if (record.since_peak > record.hold_samples)
-            record.hold_expired = 1;
+            relaxedStore (record.hold_expired, 1);
         if (relaxedLoad (record.decaying))
             relaxedStore (record.peak, relaxedLoad (record.peak) * 0.9999);
     }
@@ -81,15 +81,15 @@ namespace
                 relaxedStore (record.index, index);
                 relaxedStore (record.sign, sign);
                 record.since_peak = samples - 1 - last;
-                record.hold_expired = 0;
-                record.decaying = 0;
+                relaxedStore (record.hold_expired, 0);
+                relaxedStore (record.decaying, 0);
             }
             else
             {
                 record.since_peak += samples;
             }
             if (record.since_peak > record.hold_samples)
-                record.hold_expired = 1;
+                relaxedStore (record.hold_expired, 1);
         }
 
         TPEAK& record;
@@ -355,7 +355,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 relaxedStore (peak->index, 0);
             }
 
-            if (record.editor != nullptr)
+            if (relaxedLoad (record.editor) != nullptr)
                 s.flash.requestFromAudio (0.4f, 0.4f * (float) record.editor_width);
         }
     }

@@ -54,11 +54,11 @@ void LAYER_OVERLAY::updatePlayPosition()
         // A new sweep: the expired peak holds of the sum and the shown position start decaying.
         const int shown = juce::jlimit (0, 15, (int) view.selected_position);
         for (TPEAK* peak : { (TPEAK*) &store->dsp.peak_sum, (TPEAK*) &store->dsp.peaks[shown] })
-            if (peak->hold_expired)
+            if (relaxedLoad (peak->hold_expired))
                 relaxedStore (peak->decaying, 1);
         if (store->show_true_peaks)
             for (TPEAK* peak : { (TPEAK*) &store->dsp.true_peak_sum, (TPEAK*) &store->dsp.true_peaks[shown] })
-                if (peak->hold_expired)
+                if (relaxedLoad (peak->hold_expired))
                     relaxedStore (peak->decaying, 1);
     }
 }

@@ -143,7 +143,7 @@ void LAYER_OVERLAY::updatePeakCross()
     peak_rects.clear();
 
     const double v = store->peak_cross_signed ? relaxedLoad (source->sign) * relaxedLoad (source->peak) : relaxedLoad (source->peak);
-    const float index = (float) source->index;
+    const float index = (float) relaxedLoad (source->index);
     peak_cross_y = truncated (sampleY ((float) v, region.full_scale_low_y, region.full_scale_high_y));
 
     const auto x = store->scroll

@@ -554,7 +554,7 @@ void TOOLBAR::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
             break;
 
         case CELL_LR:
-            s.channel_mode = positiveModulo (clampToRange ((int64_t) s.channel_mode, RANGE_CHANNEL_MODE) + (up ? 5 : 1), 6);
+            relaxedStore (s.channel_mode, positiveModulo (clampToRange ((int64_t) s.channel_mode, RANGE_CHANNEL_MODE) + (up ? 5 : 1), 6));
             refreshCells();
             applyChannelMode();
             break;
