@@ -195,7 +195,8 @@ struct TSTRESS
                 lane.head.playing = playing;
                 lane.head.bpm = transport_bpm.load();
             }
-            std::this_thread::yield();
+            // A host's audio thread waits for its next buffer: the host thread gets the lock.
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     }
 
