@@ -59,14 +59,20 @@ bench: setup build
 
 FUZZ_SECONDS ?= 600
 
-# Sanitizer builds: their own folders, outside `make test`.
+# Seconds of the whole-process stress test under each sanitizer (3 in `make test`).
+STRESS_SECONDS ?= 30
+
+# Sanitizer builds: their own folders, outside `make test`. Any report fails the test that
+# made it; suppressions (tests/sanitizer/) cover the framework's own code only.
 sanitize: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && export LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp && $(CTEST_ALL)
+	cd build-asan && export LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 TRELVIK_STRESS_SECONDS=$(STRESS_SECONDS) && $(CTEST_ALL)
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && $(CTEST_ALL)
+	cd build-tsan && export TSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/tsan.supp \
+	  TRELVIK_STRESS_SECONDS=$(STRESS_SECONDS) && $(CTEST_ALL)
 
 # Long fuzz runs with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
 fuzz: setup

@@ -4,6 +4,7 @@
 #include "editor/plugin_editor.h"
 #include "engine/data_manager.h"
 #include "engine/setting_ranges.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 #include "views/kiv_kh.h"
 
@@ -98,16 +99,16 @@ void TrelvikAudioProcessorEditor::updateFrame()
     }
 
     // 7. - 9. Requests of the views and menus, taken by the live editor.
-    if (store->refresh_toolbar && active)
+    if (relaxedLoad (store->refresh_toolbar) && active)
     {
-        store->refresh_toolbar = 0;
+        relaxedStore (store->refresh_toolbar, 0);
         toolbar.refreshCells();
     }
     if (store->refresh_layout && active)
     {
         store->refresh_layout = 0;
         layoutLayers();
-        store->redraw_waves = 1;
+        relaxedStore (store->redraw_waves, 1);
         scope.repaintLayers();
     }
     if (store->meters_visibility_changed && active)
@@ -148,7 +149,7 @@ void TrelvikAudioProcessorEditor::updateFrame()
         setChildrenVisible (true);
         instances_setup.toFront (false);
         instances_setup.setVisible (false);
-        store->redraw_waves = 1;
+        relaxedStore (store->redraw_waves, 1);
         toolbar.refreshCells();
         toolbar.repaint();
         layoutLayers();
@@ -204,14 +205,14 @@ void TrelvikAudioProcessorEditor::invalidateViews()
         if (store->scroll)
         {
             waves.repaint();
-            store->redraw_waves = 0;
+            relaxedStore (store->redraw_waves, 0);
             cache->zoom_start = (float) scope.zoom.start;
             cache->zoom_end = (float) scope.zoom.end;
             overlay.scroll_offset = cache->next_offset;
         }
 
         // 4. The band it crossed (or everything), stretched down to the waveform bottom.
-        const bool full = store->forced_all_paint || store->redraw_waves;
+        const bool full = relaxedLoad (store->forced_all_paint) || relaxedLoad (store->redraw_waves);
         const auto r = record->dirty_region.planRepaint (area, bottom, content_width, full);
         if (! r.isEmpty())
         {

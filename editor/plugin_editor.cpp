@@ -2,6 +2,7 @@
 // on its children, the scale factor, visibility and the OpenGL switch; destruction in the
 // order that leaves no child, record field or look-and-feel pointing at a dead editor.
 #include "editor/plugin_editor.h"
+#include "engine/relaxed.h"
 #include "editor/menus/toolbar_pages.h"
 #include "engine/log.h"
 #include "engine/processor.h"
@@ -131,7 +132,7 @@ TrelvikAudioProcessorEditor::~TrelvikAudioProcessorEditor()
     writeLog ("Ogl detach");
     gl_context.detach();
 
-    record->editor = nullptr;
+    relaxedStore (record->editor, nullptr);   // an audio block's MIDI flash looks at it
     record->wave_layer = nullptr;
     record->overlay_layer = nullptr;
     record->toolbar = nullptr;
@@ -142,7 +143,7 @@ TrelvikAudioProcessorEditor::~TrelvikAudioProcessorEditor()
         store->slots[record->instance_index].editor_shown = 0;
     store->editor_tracker.countOpen();
 
-    record->editor_width = content_width;
+    relaxedStore (record->editor_width, content_width);
     record->editor_height = content_height;
     store->repaint_all = 1;
     instances_setup.setVisible (false);

@@ -1,6 +1,7 @@
 // The analysers' operations that reach through the store: which analysers draw for the
 // current view, which are active, the resize of every spectrogram and the merge of the
 // positions' columns. Threads: as declared in spectrum_analyser.h and spectrogram.h.
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 #include "engine/numeric_helpers.h"
 
@@ -81,7 +82,7 @@ void TSOUND_STORE::resizeSpectrograms (int yResExponent)
         spectro.y_res_exponent = yResExponent;
 
     setAnalysersActive (*this, 0);
-    const int frames = spectroFramesForSweep (dur.sweep_samples, fft.frame_length);
+    const int frames = spectroFramesForSweep (relaxedLoad (dur.sweep_samples), fft.frame_length);
     const int rows = spectroRowsForExponent (spectro.y_res_exponent);
     if (exponentGiven)
         buildSpectroRowTable (rows);

@@ -4,6 +4,7 @@
 // Audio thread: never allocates, locks or waits (docs/threads.md).
 #include "engine/processor.h"
 #include "engine/auto_hz.h"
+#include "engine/relaxed.h"
 
 #include <cmath>
 
@@ -249,26 +250,27 @@ namespace
     {
         record.since_peak += 1;
         const double magnitude = std::abs (m);
-        if (magnitude > record.peak)
+        if (magnitude > relaxedLoad (record.peak))
         {
-            record.peak = magnitude;
-            record.index = index;
+            relaxedStore (record.peak, magnitude);
+            relaxedStore (record.index, index);
             record.since_peak = 0;
-            record.hold_expired = 0;
-            record.decaying = 0;
-            record.sign = m < 0 ? -1.0 : 1.0;
+            relaxedStore (record.hold_expired, 0);
+            relaxedStore (record.decaying, 0);
+            relaxedStore (record.sign, m < 0 ? -1.0 : 1.0);
         }
         if (record.since_peak > record.hold_samples)
-            record.hold_expired = 1;
-        if (record.decaying)
-            record.peak *= 0.9999;
+            relaxedStore (record.hold_expired, 1);
+        if (relaxedLoad (record.decaying))
+            relaxedStore (record.peak, relaxedLoad (record.peak) * 0.9999);
     }
 
     // followPeak over a block for a record that is not decaying: the peak then only rises,
     // so the hold counters are settled once at the end, where the per-sample rule leaves them.
     struct TPEAK_RUN
     {
-        explicit TPEAK_RUN (TPEAK& r) noexcept : record (r), peak (r.peak), sign (r.sign), index (r.index) {}
+        explicit TPEAK_RUN (TPEAK& r) noexcept
+            : record (r), peak (relaxedLoad (r.peak)), sign (relaxedLoad (r.sign)), index (relaxedLoad (r.index)) {}
 
         // Sample i of the block: mid value m at ring index `at`.
         void sample (double m, int at, int i) noexcept
@@ -287,19 +289,19 @@ namespace
         {
             if (last >= 0)
             {
-                record.peak = peak;
-                record.index = index;
-                record.sign = sign;
+                relaxedStore (record.peak, peak);
+                relaxedStore (record.index, index);
+                relaxedStore (record.sign, sign);
                 record.since_peak = samples - 1 - last;
-                record.hold_expired = 0;
-                record.decaying = 0;
+                relaxedStore (record.hold_expired, 0);
+                relaxedStore (record.decaying, 0);
             }
             else
             {
                 record.since_peak += samples;
             }
             if (record.since_peak > record.hold_samples)
-                record.hold_expired = 1;
+                relaxedStore (record.hold_expired, 1);
         }
 
         TPEAK& record;
@@ -360,10 +362,10 @@ namespace
 void TrelvikAudioProcessor::syncTransport()
 {
     auto& s = *store;
-    s.is_standalone = wrapperType == wrapperType_Standalone ? 1 : 0;
-    s.is_plugin = s.is_standalone ? 0 : 1;
-    if (s.is_standalone)
-        s.keep_monitoring = 1;
+    relaxedStore (s.is_standalone, wrapperType == wrapperType_Standalone ? 1 : 0);
+    relaxedStore (s.is_plugin, relaxedLoad (s.is_standalone) ? 0 : 1);
+    if (relaxedLoad (s.is_standalone))
+        relaxedStore (s.keep_monitoring, 1);
 
     juce::Optional<juce::AudioPlayHead::PositionInfo> position;
     if (auto* head = getPlayHead())
@@ -372,87 +374,87 @@ void TrelvikAudioProcessor::syncTransport()
     if (position.hasValue())
     {
         const bool playing = position->getIsPlaying();
-        const uint8_t previous = s.host_playing;
-        s.host_playing = playing ? 1 : 0;
+        const uint8_t previous = relaxedLoad (s.host_playing);
+        relaxedStore (s.host_playing, playing ? 1 : 0);
 
-        if (s.free_hz_mode)
+        if (relaxedLoad (s.free_hz_mode))
         {
-            s.sync.beats = 1.0;
+            relaxedStore (s.sync.beats, 1.0);
         }
         else
         {
             double bpm = 120.0;
             const auto hostBpm = position->getBpm();
-            if (! s.is_standalone && hostBpm.hasValue() && *hostBpm != 0.0 && std::isfinite (*hostBpm))
+            if (! relaxedLoad (s.is_standalone) && hostBpm.hasValue() && *hostBpm != 0.0 && std::isfinite (*hostBpm))
                 bpm = *hostBpm;
             s.setTempo (bpm, false, true);
         }
 
         const auto time = position->getTimeInSamples();
-        if (s.host_playing && time.hasValue() && *time != 0)
-            record.sample_counter = *time;
+        if (relaxedLoad (s.host_playing) && time.hasValue() && *time != 0)
+            relaxedStore (record.sample_counter, *time);
 
-        if (s.host_playing != previous)
+        if (relaxedLoad (s.host_playing) != previous)
         {
-            if (s.keep_monitoring == 0 && ! playing)
+            if (relaxedLoad (s.keep_monitoring) == 0 && ! playing)
             {
                 s.frozen = 1;
-                s.refresh_toolbar = 1;
+                relaxedStore (s.refresh_toolbar, 1);
             }
             else if (playing)
             {
                 s.frozen = 0;
-                s.refresh_toolbar = 1;
+                relaxedStore (s.refresh_toolbar, 1);
             }
         }
     }
 
-    if (s.free_hz_mode && s.keep_monitoring == 0 && s.host_playing == 0)
+    if (relaxedLoad (s.free_hz_mode) && relaxedLoad (s.keep_monitoring) == 0 && relaxedLoad (s.host_playing) == 0)
     {
         skip_block = 1;
         return;
     }
     skip_block = 0;
 
-    double sweep = s.sync.beats * s.dur.samples_per_beat;
+    double sweep = relaxedLoad (s.sync.beats) * relaxedLoad (s.dur.samples_per_beat);
     if (! std::isfinite (sweep) || sweep < 1.0)
         sweep = 1.0;
-    if (sweep != s.dur.sweep_samples)
+    if (sweep != relaxedLoad (s.dur.sweep_samples))
     {
-        s.dur.sweep_samples = sweep;
+        relaxedStore (s.dur.sweep_samples, sweep);
         requestSpectrogramResize (s);
     }
 
-    double beats = record.beat_position;
-    if (! s.is_standalone && s.host_playing && ! s.free_hz_mode)
+    double beats = relaxedLoad (record.beat_position);
+    if (! relaxedLoad (s.is_standalone) && relaxedLoad (s.host_playing) && ! relaxedLoad (s.free_hz_mode))
     {
         beats = 0.0;
         if (position.hasValue())
             if (auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
                 beats = *ppq;
     }
-    else if (s.keep_monitoring || s.free_hz_mode)
+    else if (relaxedLoad (s.keep_monitoring) || relaxedLoad (s.free_hz_mode))
     {
-        beats = (double) record.sample_counter / s.sample_rate / s.dur.seconds_per_beat;
-        if (s.is_standalone && beats > 128.0)
+        beats = (double) relaxedLoad (record.sample_counter) / relaxedLoad (s.sample_rate) / relaxedLoad (s.dur.seconds_per_beat);
+        if (relaxedLoad (s.is_standalone) && beats > 128.0)
         {
             beats -= 128.0;
-            samplesToBeats (record, (uint32_t) (beats * s.dur.samples_per_beat));
-            beats = record.beat_position_raw;
+            samplesToBeats (record, (uint32_t) (beats * relaxedLoad (s.dur.samples_per_beat)));
+            beats = relaxedLoad (record.beat_position_raw);
         }
     }
 
     int64_t rollOffset = 0;
-    if ((s.host_playing || s.keep_monitoring) && s.roll > 0.0f)
+    if ((relaxedLoad (s.host_playing) || relaxedLoad (s.keep_monitoring)) && relaxedLoad (s.roll) > 0.0f)
     {
-        const double r = s.roll * s.sync.beats;
+        const double r = relaxedLoad (s.roll) * relaxedLoad (s.sync.beats);
         beats += r;
-        rollOffset = (int64_t) (r * s.dur.samples_per_beat);
+        rollOffset = (int64_t) (r * relaxedLoad (s.dur.samples_per_beat));
     }
-    record.beat_position = beats;
+    relaxedStore (record.beat_position, beats);
 
     const auto modulus = std::max<int64_t> (1, (int64_t) (sweep * 1024.0));
-    const int64_t q = ((record.sample_counter + rollOffset) * 1024) % modulus;
+    const int64_t q = ((relaxedLoad (record.sample_counter) + rollOffset) * 1024) % modulus;
     sweep_position = (double) q / 1024.0;
     record.sweep_position = sweep_position;
 }
@@ -466,6 +468,13 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (isNonRealtime() || buffer.getNumChannels() == 0 || ! hasPosition())
         return;
 
+    // Other instances' records are reached below (the sum owner, the MIDI sync), and the
+    // settings read below are rewritten by a state restore: a record being destroyed or a
+    // restore under way holds this off, and then this block records nothing (docs/threads.md).
+    THANDOVER_USE records (s.record_access);
+    if (! records.granted())
+        return;
+
     // A restart the toolbar or a menu asked for, a phase shift of the frequency follower
     // (this thread alone writes these counters).
     takeSweepRestart (record);
@@ -476,16 +485,16 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         if (auto position = head->getPosition(); position.hasValue())
         {
-            if (s.host_playing == 0 && s.frozen && position->getIsPlaying())
+            if (relaxedLoad (s.host_playing) == 0 && s.frozen && position->getIsPlaying())
             {
-                s.host_playing = 1;
+                relaxedStore (s.host_playing, 1);
                 s.frozen = 0;
-                s.refresh_toolbar = 1;
-                s.redraw_waves = 1;
+                relaxedStore (s.refresh_toolbar, 1);
+                relaxedStore (s.redraw_waves, 1);
             }
             if (auto time = position->getTimeInSamples(); time.hasValue() && *time == 0)
             {
-                record.sample_counter = 0;
+                relaxedStore (record.sample_counter, 0);
                 sweep_position = 0;
                 record.sweep_position = 0;
             }
@@ -495,7 +504,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // 3., 4.
     if (s.frozen)
     {
-        record.sample_counter = 0;
+        relaxedStore (record.sample_counter, 0);
         sweep_position = 0;
         record.sweep_position = 0;
         return;
@@ -514,21 +523,15 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // 6., 7.
     syncTransport();
-    if ((s.keep_monitoring == 0 && s.host_playing == 0) || skip_block)
+    if ((relaxedLoad (s.keep_monitoring) == 0 && relaxedLoad (s.host_playing) == 0) || skip_block)
         return;
 
     // 8.
     juce::ScopedNoDenormals noDenormals;
 
-    // Other instances' records are reached below (the sum owner, the MIDI sync); a record
-    // being destroyed holds this off, and then this block records nothing (docs/threads.md).
-    THANDOVER_USE records (s.record_access);
-    if (! records.granted())
-        return;
-
     // 9., 10. The target: the own position in the current group, else the last copy there.
     const int ownId = record.instance_index;
-    const int group = s.groups.current_group;
+    const int group = relaxedLoad (s.groups.current_group);
     copies.clearQuick();
     for (int id = 0; id < POSITION_COUNT; ++id)
         if (id != ownId && s.slots[id].data.load() == &record)
@@ -541,11 +544,11 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (target < 0)
         return;
 
-    const double sweep = std::max (1.0, s.dur.sweep_samples);
-    const int frameLength = std::max (1, s.fft.frame_length);
+    const double sweep = std::max (1.0, relaxedLoad (s.dur.sweep_samples));
+    const int frameLength = std::max (1, relaxedLoad (s.fft.frame_length));
 
     // 11. MIDI note sync: every instance restarts its sweep on a received note.
-    if (s.free_hz_mode && s.auto_hz.mode == 2)
+    if (relaxedLoad (s.free_hz_mode) && relaxedLoad (s.auto_hz.mode) == 2)
     {
         for (const auto metadata : midi)
         {
@@ -553,30 +556,30 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             if (! message.isNoteOn (false))
                 continue;
 
-            const int shift = s.auto_hz.octave > 1 ? 12 - 12 * s.auto_hz.octave : 0;
+            const int shift = relaxedLoad (s.auto_hz.octave) > 1 ? 12 - 12 * relaxedLoad (s.auto_hz.octave) : 0;
             const double hz = 440.0 * std::pow (2.0, (message.getNoteNumber() + shift - 69) / 12.0);
-            s.free_hz = (float) juce::jlimit (0.1, 4000.0, hz);
-            s.setTempo (s.free_hz * 60.0, s.midi_force_tempo != 0, false);
-            s.midi_force_tempo = 0;
+            relaxedStore (s.free_hz, (float) juce::jlimit (0.1, 4000.0, hz));
+            s.setTempo (relaxedLoad (s.free_hz) * 60.0, relaxedLoad (s.midi_force_tempo) != 0, false);
+            relaxedStore (s.midi_force_tempo, 0);
 
-            const double noteSweep = std::max (1.0, s.sample_rate / s.free_hz);
+            const double noteSweep = std::max (1.0, relaxedLoad (s.sample_rate) / relaxedLoad (s.free_hz));
             sweep_position = noteSweep - metadata.samplePosition + 1;
             while (sweep_position < 0)
                 sweep_position += noteSweep;
 
             for (auto& slot : s.slots)
-                if (auto* other = slot.data.load(); slot.in_use && other != nullptr)
+                if (auto* other = slot.data.load(); relaxedLoad (slot.in_use) && other != nullptr)
                     samplesToBeats (*other, (uint32_t) sweep_position);
 
-            const int selected = juce::jlimit (0, GROUP_SIZE - 1, s.view.selected_position);
+            const int selected = juce::jlimit (0, GROUP_SIZE - 1, relaxedLoad (s.view.selected_position));
             for (TPEAK* peak : { (TPEAK*) &s.dsp.peak_sum, (TPEAK*) &s.dsp.true_peak_sum,
                                  &s.dsp.peaks[selected], (TPEAK*) &s.dsp.true_peaks[selected] })
             {
-                peak->peak = 0;
-                peak->index = 0;
+                relaxedStore (peak->peak, 0.0);
+                relaxedStore (peak->index, 0);
             }
 
-            if (record.editor != nullptr)
+            if (relaxedLoad (record.editor) != nullptr)
                 s.flash.requestFromAudio (0.4f, 0.4f * (float) record.editor_width);
         }
     }
@@ -591,15 +594,15 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int p = target % GROUP_SIZE;
     const int block = 1 + p;
     auto& slot = s.slots[target];
-    const bool feed = (s.host_playing || s.keep_monitoring) && s.fft.show_fft && slot.enabled;
-    const int channelMode = juce::jlimit (0, 5, s.channel_mode);
+    const bool feed = (relaxedLoad (s.host_playing) || relaxedLoad (s.keep_monitoring)) && relaxedLoad (s.fft.show_fft) && relaxedLoad (slot.enabled);
+    const int channelMode = juce::jlimit (0, 5, relaxedLoad (s.channel_mode));
     const bool stereo = channelMode >= 4;
     const int single = channelMode < 4 ? channelMode : 2;
-    const double latency = std::abs ((double) slot.latency + (double) s.global_latency);
+    const double latency = std::abs ((double) relaxedLoad (slot.latency) + (double) relaxedLoad (s.global_latency));
     const double offset = std::max (0.0, sweep - std::fmod (latency, sweep));
-    const float gain = slot.invert ? -1.0f : 1.0f;
-    const bool autoHz = s.free_hz_mode && s.auto_hz.mode == 1;
-    const bool running = s.host_playing || s.keep_monitoring;
+    const float gain = relaxedLoad (slot.invert) ? -1.0f : 1.0f;
+    const bool autoHz = relaxedLoad (s.free_hz_mode) && relaxedLoad (s.auto_hz.mode) == 1;
+    const bool running = relaxedLoad (s.host_playing) || relaxedLoad (s.keep_monitoring);
 
     auto& analyser = s.fft.analysers[p];
     auto& peak = s.dsp.peaks[p];
@@ -607,8 +610,8 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     auto& envelope = s.dsp.envelopes[p];
     auto& zeroCross = s.dsp.zero_cross[p];
     float tintHue = -1.0f;
-    if (s.fft.spectro.tint_from_sound)
-        tintHue = juce::Colour (s.skin_main.stroke[target]).getHue();
+    if (relaxedLoad (s.fft.spectro.tint_from_sound))
+        tintHue = juce::Colour (relaxedLoad (s.skin_main.stroke[target])).getHue();
 
     // A view's reset of this position's peaks (the VU meter's double click, the follower).
     if (s.dsp.peak_reset[p].take())
@@ -659,7 +662,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 // The column is set before the frame, so column k holds the frame taken at
                 // index k x frame_length, as the sum's column does and the merge expects.
                 frame.step (index);
-                analyser.column = frame.column;
+                relaxedStore (analyser.column, frame.column);
                 if (analysersFree)
                 {
                     feedAnalyser (analyser, traces, block, index, stereo, single, channelMode);
@@ -673,20 +676,20 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
     }
     if (samples > 0)
-        analyser.trace_index = indices[samples - 1];
+        relaxedStore (analyser.trace_index, indices[samples - 1]);
     if (! peakDecaying)
         peakRun.finish (samples);
 
     // 14. Loudness of the position: the whole host buffer, however long; only the traces
     //     are limited to the block size.
     const int meterChannels = std::min (2, buffer.getNumChannels());
-    if (s.dsp.show_lufs)
+    if (relaxedLoad (s.dsp.show_lufs))
         s.dsp.loudness[p].processBlock (buffer.getArrayOfReadPointers(), meterChannels, n);
 
     // 15. The sum owner: the first enabled position of the group, a copy counting as its original.
     int first = -1;
     for (int q = 0; q < GROUP_SIZE; ++q)
-        if (s.slots[group * GROUP_SIZE + q].in_use && s.slots[group * GROUP_SIZE + q].enabled)
+        if (relaxedLoad (s.slots[group * GROUP_SIZE + q].in_use) && relaxedLoad (s.slots[group * GROUP_SIZE + q].enabled))
         {
             first = group * GROUP_SIZE + q;
             break;
@@ -710,20 +713,20 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (owner >= 0 && owner == ownId)
     {
         // 16. Secure summing works one block behind the write position.
-        s.forced_all_paint = 0;
+        relaxedStore (s.forced_all_paint, 0);
         double e = 0.0;
-        if (s.secure_summing)
+        if (relaxedLoad (s.secure_summing))
         {
-            e = sweep - (s.host_is_fruity_loops ? s.host_block_size : record.block_size);
+            e = sweep - (relaxedLoad (s.host_is_fruity_loops) ? relaxedLoad (s.host_block_size) : record.block_size);
             if (e < 0)
                 e += 48.0 * sweep;
         }
 
         auto& sumAnalyser = s.fft.sum_analyser;
-        const bool sumFrames = ownId == first && s.fft.show_fft;
+        const bool sumFrames = ownId == first && relaxedLoad (s.fft.show_fft);
         bool enabled[GROUP_SIZE];
         for (int q = 0; q < GROUP_SIZE; ++q)
-            enabled[q] = s.slots[group * GROUP_SIZE + q].enabled != 0;
+            enabled[q] = relaxedLoad (s.slots[group * GROUP_SIZE + q].enabled) != 0;
 
         // A reset of the sum's peaks the frequency follower asked for.
         if (s.dsp.peak_reset_sum.take())
@@ -782,18 +785,18 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 trackTruePeak (s.dsp.true_peak_sum, mid, (uint32_t) g);
 
             sumStep.step (g);
-            sumAnalyser.trace_index = g;
-            sumAnalyser.column = sumStep.column;
+            relaxedStore (sumAnalyser.trace_index, g);
+            relaxedStore (sumAnalyser.column, sumStep.column);
 
             if (sumStep.remainder == 0 && running && sumFrames && analysersFree)
             {
                 if (sumAnalyser.draw_flags[0].load() && ! s.frozen)
                     sumAnalyser.runFrame (stereo, autoHz, -1.0f);
-                if (s.fft.spectro.show)
+                if (relaxedLoad (s.fft.spectro.show))
                 {
-                    s.merge_spectrograms = s.view.mode == 1 ? 1 : 0;
-                    s.fft.spectro.merging = s.merge_spectrograms;
-                    if (s.merge_spectrograms)
+                    relaxedStore (s.merge_spectrograms, relaxedLoad (s.view.mode) == 1 ? 1 : 0);
+                    relaxedStore (s.fft.spectro.merging, relaxedLoad (s.merge_spectrograms));
+                    if (relaxedLoad (s.merge_spectrograms))
                         s.spectro_merge.mergeColumn();
                 }
             }
@@ -805,7 +808,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             sumRun.finish (samples);
 
         // 18. The sum's loudness, measured on the sum just written (not on the owner's input).
-        if (s.dsp.show_lufs)
+        if (relaxedLoad (s.dsp.show_lufs))
         {
             float* sumChannels[2];
             const int first_index = ringIndex (sweep_position + e, sweep);
@@ -834,5 +837,5 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     // 19.
-    record.sample_counter += samples;
+    relaxedStore (record.sample_counter, relaxedLoad (record.sample_counter) + samples);
 }

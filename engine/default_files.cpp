@@ -65,9 +65,13 @@ void DATA_MANAGER::loadDefaultSkin()
                            "skin", data))
         return;
 
-    // The current layout is taken as it is (no migration), only brought into range.
-    if (copySkinImage (data.getData(), data.getSize(), store->skin_main, store->skin_legacy) == TSKIN_IMAGE_KIND::legacy)
-        upgradeSkin (store->skin_legacy.version);
+    // The current layout is taken as it is (no migration), only brought into range. Audio
+    // blocks read the stroke colours (the spectrogram tint): they skip while it changes.
+    {
+        THANDOVER_REBUILD loading (store->record_access);
+        if (copySkinImage (data.getData(), data.getSize(), store->skin_main, store->skin_legacy) == TSKIN_IMAGE_KIND::legacy)
+            upgradeSkin (store->skin_legacy.version);
+    }
 
     writeLog ("loaded dft skin file ok");
     skin_loaded = 1;

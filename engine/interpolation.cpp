@@ -18,7 +18,7 @@ inline float tableKernel (float position, const float* samples, int32_t n,
     const auto i = static_cast<int32_t> (position);
     const float t = position - static_cast<float> (i);
     if (std::abs (t) < 1e-7f)
-        return samples[i];
+        return relaxedLoad (samples[i]);
 
     const double centre = 100.0 * half_width;
     double sum = 0;
@@ -28,7 +28,7 @@ inline float tableKernel (float position, const float* samples, int32_t n,
         if (d <= -half_width || d >= half_width)
             continue;
         const auto weight = table[static_cast<int32_t> (100.0 * d + centre)];
-        sum += static_cast<double> (weight) * samples[positiveModulo (i + k, n)];
+        sum += static_cast<double> (weight) * relaxedLoad (samples[positiveModulo (i + k, n)]);
     }
     return static_cast<float> (sum);
 }
@@ -76,17 +76,17 @@ const TKERNEL_TABLES& getKernelTables() noexcept
 
 float interpolateNearest (float position, const float* samples, int32_t) noexcept
 {
-    return samples[static_cast<int32_t> (position)];
+    return relaxedLoad (samples[static_cast<int32_t> (position)]);
 }
 
 float interpolateCubic (float position, const float* samples, int32_t n) noexcept
 {
     const auto i = static_cast<int32_t> (position);
     const double t = position - static_cast<float> (i);
-    const double p0 = samples[std::max (i - 1, 0)];
-    const double p1 = samples[i];
-    const double p2 = samples[std::min (i + 1, n)];
-    const double p3 = samples[std::min (i + 2, n)];
+    const double p0 = relaxedLoad (samples[std::max (i - 1, 0)]);
+    const double p1 = relaxedLoad (samples[i]);
+    const double p2 = relaxedLoad (samples[std::min (i + 1, n)]);
+    const double p3 = relaxedLoad (samples[std::min (i + 2, n)]);
     return static_cast<float> (p1 + 0.5 * t * ((p2 - p0)
                                                + t * ((2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3)
                                                       + t * (3.0 * (p1 - p2) + p3 - p0))));
@@ -99,11 +99,13 @@ float interpolateBiquadratic (float position, const float* samples, int32_t n) n
     const int32_t r1 = std::min (i + 1, n);
     const int32_t r2 = std::min (i + 2, n);
     // the window moves one sample right when the change ahead is the larger one
-    const int32_t s = std::abs (samples[r2] - samples[i]) > std::abs (samples[r1] - samples[l]) ? 1 : 0;
+    const float at_i = relaxedLoad (samples[i]), at_l = relaxedLoad (samples[l]);
+    const float at_r1 = relaxedLoad (samples[r1]), at_r2 = relaxedLoad (samples[r2]);
+    const int32_t s = std::abs (at_r2 - at_i) > std::abs (at_r1 - at_l) ? 1 : 0;
     const int32_t a = l + s;
     const int32_t b = i + s;
     const int32_t c = std::min (r1 + s, n);
-    const float y0 = samples[a], y1 = samples[b], y2 = samples[c];
+    const float y0 = relaxedLoad (samples[a]), y1 = relaxedLoad (samples[b]), y2 = relaxedLoad (samples[c]);
     const float u = position - static_cast<float> (a);
     const float v = position - static_cast<float> (b);
     return y0 + u * (y1 - y0) + 0.5f * (y2 - 2.0f * y1 + y0) * u * v;

@@ -1,11 +1,14 @@
 // Six kernels that read a sequence of float samples at a fractional position, all with one
 // signature so a caller keeps one function pointer chosen by the "Interpolation" setting.
 // Pure; they read only the samples and two constant weight tables built at library load.
-// Any thread.
+// Any thread: they read each sample with a relaxed load, since the traces they read are
+// written by audio threads meanwhile (docs/threads.md).
 //
 // The kernels do not check the position: every caller passes it through clampKernelPosition.
 // The cubic and bi-quadratic kernels may read index n, so the caller provides n + 1 samples.
 #pragma once
+
+#include "engine/relaxed.h"
 
 #include <cstdint>
 
@@ -16,12 +19,12 @@ float interpolateNearest     (float position, const float* samples, int32_t n) n
 inline float interpolateLinear (float position, const float* samples, int32_t n) noexcept
 {
     if (position <= 0.0f)
-        return samples[0];
+        return relaxedLoad (samples[0]);
     if (position >= static_cast<float> (n - 1))
-        return samples[n - 1];
+        return relaxedLoad (samples[n - 1]);
     const auto i = static_cast<int32_t> (position);
     const float t = position - static_cast<float> (i);
-    return samples[i] + (samples[i + 1] - samples[i]) * t;
+    return relaxedLoad (samples[i]) + (relaxedLoad (samples[i + 1]) - relaxedLoad (samples[i])) * t;
 }
 float interpolateCubic       (float position, const float* samples, int32_t n) noexcept;
 float interpolateBiquadratic (float position, const float* samples, int32_t n) noexcept;

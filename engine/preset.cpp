@@ -6,6 +6,7 @@
 #include "engine/data_manager.h"
 #include "engine/log.h"
 #include "engine/setting_ranges.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 #include "engine/slot_operations.h"
 #include "engine/spectrum_settings.h"
@@ -262,7 +263,7 @@ namespace
         v.free_hz_mode = asFlag (s.free_hz_mode);
         v.show_ref_db_lines = asFlag (s.show_ref_db_lines);
         v.show_ref_time_lines = asFlag (s.show_ref_time_lines);
-        v.tempo = s.tempo;
+        v.tempo = relaxedLoad (s.tempo);   // an audio thread's MIDI note may be setting it
         v.show_ball = asFlag (s.show_ball);
         v.show_peak_value = asFlag (s.show_peak_value);
         v.wave_follow_mouse = asFlag (s.wave_follow_mouse);

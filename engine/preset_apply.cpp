@@ -298,6 +298,9 @@ void DATA_MANAGER::applyPreset (bool fromDefaultFile)
         return;
 
     auto& s = *store;
+    // A restore rewrites most of the settings the audio blocks read; they skip their
+    // recording until it is done (docs/threads.md, rule 5).
+    THANDOVER_REBUILD applying (s.record_access);
     auto& p = preset;
     auto& v = p.view;
     const bool fromHost = ! fromDefaultFile;

@@ -2,6 +2,7 @@
 // track properties and destruction. The audio block itself is in block_capture.cpp.
 #include "engine/processor.h"
 #include "engine/log.h"
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/slot_operations.h"
 
@@ -55,14 +56,14 @@ void TrelvikAudioProcessor::claimPosition()
     for (int id = 0; id < POSITION_COUNT; ++id)
     {
         auto& slot = store->slots[id];
-        if (slot.in_use != 0)
+        if (relaxedLoad (slot.in_use) != 0)
             continue;
 
         claimed_position = id;
         record.instance_index = id;
         slot.data = &record;
-        slot.in_use = 1;
-        slot.enabled = 1;
+        relaxedStore (slot.in_use, 1);   // read by other instances' audio threads
+        relaxedStore (slot.enabled, 1);
         slot.name = juce::String (id);
         slot.track_name = juce::String (id);
         slot.track_name_from_host = 0;
@@ -121,7 +122,7 @@ void TrelvikAudioProcessor::prepareToPlay (double sampleRate, int maximumBlock)
     if (maximumBlock <= 0)
         maximumBlock = record.block_too_large != 0 ? record.oversized_block_size : record.block_size;
     else
-        store->host_block_size = maximumBlock;
+        relaxedStore (store->host_block_size, maximumBlock);
 
     if (maximumBlock > 4096)
     {
@@ -131,17 +132,17 @@ void TrelvikAudioProcessor::prepareToPlay (double sampleRate, int maximumBlock)
     else
     {
         record.block_too_large = 0;
-        if (rateUsable && sampleRate != store->sample_rate)
+        if (rateUsable && sampleRate != relaxedLoad (store->sample_rate))
         {
             fft_sample_rate = sampleRate;
             fft_rate_above_48k = sampleRate > 48000.0 ? 1 : 0;
             updateLowestBin();
             fft_axis_cache = { 0, 0, 2, 2 };
 
-            store->sample_rate = sampleRate;
-            store->rate_factor = sampleRate / 44100.0;
-            store->fft.frame_length = fftFrameLength (store->fft.rate_index, store->rate_factor);
-            store->dur.samples_per_beat = std::max (1.0, sampleRate * store->dur.seconds_per_beat);
+            relaxedStore (store->sample_rate, sampleRate);
+            relaxedStore (store->rate_factor, sampleRate / 44100.0);
+            relaxedStore (store->fft.frame_length, fftFrameLength (relaxedLoad (store->fft.rate_index), relaxedLoad (store->rate_factor)));
+            relaxedStore (store->dur.samples_per_beat, std::max (1.0, sampleRate * relaxedLoad (store->dur.seconds_per_beat)));
             store->dsp.prepare (sampleRate);
             store->vu_rms_window_ms = clampToRange (store->vu_rms_window_ms, RANGE_VU_RMS_WINDOW_MS);
             store->vu_rms_window = vuRmsWindowSamples (store->vu_rms_window_ms, sampleRate);
@@ -154,13 +155,13 @@ void TrelvikAudioProcessor::prepareToPlay (double sampleRate, int maximumBlock)
         }
     }
 
-    store->host_is_fruity_loops = host_type == juce::PluginHostType::FruityLoops ? 1 : 0;
+    relaxedStore (store->host_is_fruity_loops, host_type == juce::PluginHostType::FruityLoops ? 1 : 0);
 
     if (hasPosition() && rateUsable)
     {
         const int id = record.instance_index;
         const int channels = getTotalNumInputChannels();
-        if (id / GROUP_SIZE == store->groups.current_group)
+        if (id / GROUP_SIZE == relaxedLoad (store->groups.current_group))
             store->dsp.loudness[id % GROUP_SIZE].prepareToPlay (sampleRate, channels, maximumBlock, 60);
         if (id == 0)
         {

@@ -271,6 +271,8 @@ TSKIN_FILE_RESULT readSkinFile (DATA_MANAGER& record, const juce::File& file)
             result.text = "could not read: " + file.getFullPathName();
             return result;
         }
+        // Audio blocks read the stroke colours (the spectrogram tint): they skip while it changes.
+        THANDOVER_REBUILD loading (store.record_access);
         result.kind = copySkinImage (data.getData(), data.getSize(), store.skin_main, store.skin_legacy);
         if (result.kind == TSKIN_IMAGE_KIND::legacy)
             record.upgradeSkin (store.skin_legacy.version);

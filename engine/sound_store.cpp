@@ -1,6 +1,7 @@
 // Construction, first-use initialisation and destruction of the shared store,
 // and the constructors of its small records.
 #include "engine/sound_store.h"
+#include "engine/relaxed.h"
 #include "engine/data_manager.h"
 #include "engine/log.h"
 #include "platform/platform.h"
@@ -35,11 +36,12 @@ TSLOT::TSLOT (const TSLOT& other)
 
 TSLOT& TSLOT::operator= (const TSLOT& other)
 {
-    in_use = other.in_use;
-    enabled = other.enabled;
-    invert = other.invert;
-    editor_shown = other.editor_shown;
-    latency = other.latency;
+    // Audio threads read these per block while positions move: relaxed accesses.
+    relaxedStore (in_use, relaxedLoad (other.in_use));
+    relaxedStore (enabled, relaxedLoad (other.enabled));
+    relaxedStore (invert, relaxedLoad (other.invert));
+    relaxedStore (editor_shown, relaxedLoad (other.editor_shown));
+    relaxedStore (latency, relaxedLoad (other.latency));
     data.store (other.data.load());
     name = other.name;
     lane = other.lane;

@@ -5,6 +5,7 @@
 #include "engine/sound_store.h"
 #include "engine/data_manager.h"
 #include "engine/numeric_helpers.h"
+#include "engine/relaxed.h"
 #include "engine/slot_operations.h"
 
 #include <cmath>
@@ -105,8 +106,10 @@ void TTRACE_ACCESS::clearBlock (int block)
 {
     const double sweep = store->dur.sweep_samples;
     const int n = std::isfinite (sweep) ? (int) juce::jlimit (0.0, (double) TRACE_LENGTH, sweep) : TRACE_LENGTH;
+    // Audio threads may be writing the same samples: each zero goes in as one relaxed store.
     for (int channel = 0; channel < TRACE_CHANNELS; ++channel)
-        std::memset (store->traces[block][channel], 0, sizeof (float) * (size_t) n);
+        for (int i = 0; i < n; ++i)
+            relaxedStore (store->traces[block][channel][i], 0.0f);
 }
 
 void TTRACE_ACCESS::clearPosition (int position)
@@ -162,11 +165,11 @@ void TSETS::reset()
 
 void TSLOT::reset()
 {
-    in_use = 0;
-    enabled = 0;
-    invert = 0;
-    editor_shown = 0;
-    latency = 0;
+    relaxedStore (in_use, 0);
+    relaxedStore (enabled, 0);
+    relaxedStore (invert, 0);
+    relaxedStore (editor_shown, 0);
+    relaxedStore (latency, 0);
     data = nullptr;
     name.clear();
 }
@@ -324,9 +327,9 @@ void TPRESET_GUARD::clearConflict()
 void samplesToBeats (DATA_MANAGER& record, uint32_t samples)
 {
     auto* store = record.store;
-    record.sample_counter = samples;
-    record.beat_position_raw = (double) samples / store->sample_rate / store->dur.seconds_per_beat;
-    record.beat_position = record.beat_position_raw;
+    relaxedStore (record.sample_counter, samples);
+    relaxedStore (record.beat_position_raw, (double) samples / relaxedLoad (store->sample_rate) / relaxedLoad (store->dur.seconds_per_beat));
+    relaxedStore (record.beat_position, relaxedLoad (record.beat_position_raw));
 }
 
 void requestSweepRestart (TSOUND_STORE& store, int first, int count)
@@ -340,42 +343,43 @@ void takeSweepRestart (DATA_MANAGER& record) noexcept
 {
     if (! record.sweep_restart.take())
         return;
-    record.sample_counter = 0;
-    record.beat_position_raw = 0.0;
-    record.beat_position = 0.0;
+    relaxedStore (record.sample_counter, 0);
+    relaxedStore (record.beat_position_raw, 0.0);
+    relaxedStore (record.beat_position, 0.0);
 }
 
 void TSOUND_STORE::setTempo (double bpm, bool force, bool roundToSamples)
 {
-    // A tempo that is not a positive number keeps the current one.
+    // A tempo that is not a positive number keeps the current one. Audio threads call this
+    // too (the host tempo, a MIDI note): every shared field goes through a relaxed access.
     if (! std::isfinite (bpm) || bpm <= 0.0)
         return;
-    if (bpm == tempo && ! force)
+    if (bpm == relaxedLoad (tempo) && ! force)
         return;
 
     double t;
-    if (is_standalone)
+    if (relaxedLoad (is_standalone))
     {
         const double clamped = juce::jlimit (5.0, 2400000.0, bpm);
-        const auto s = (uint32_t) std::max (1.0, std::round (7680.0 / clamped * sample_rate));
-        t = juce::jlimit (5.0, 2400000.0, 60.0 / ((double) s / (sample_rate * 128.0)));
+        const auto s = (uint32_t) std::max (1.0, std::round (7680.0 / clamped * relaxedLoad (sample_rate)));
+        t = juce::jlimit (5.0, 2400000.0, 60.0 / ((double) s / (relaxedLoad (sample_rate) * 128.0)));
     }
     else
     {
         t = juce::jlimit (5.0, 2400000.0, bpm);
     }
 
-    tempo = t;
-    dur.seconds_per_beat = 60.0 / t;
+    relaxedStore (tempo, t);
+    relaxedStore (dur.seconds_per_beat, 60.0 / t);
 
-    if (free_hz_mode && roundToSamples)
+    if (relaxedLoad (free_hz_mode) && roundToSamples)
     {
-        dur.samples_per_beat = std::max (1.0, std::round (60.0 / t * sample_rate));
-        dur.seconds_per_beat = dur.samples_per_beat / sample_rate;
+        relaxedStore (dur.samples_per_beat, std::max (1.0, std::round (60.0 / t * relaxedLoad (sample_rate))));
+        relaxedStore (dur.seconds_per_beat, relaxedLoad (dur.samples_per_beat) / relaxedLoad (sample_rate));
     }
     else
     {
-        dur.samples_per_beat = std::max (1.0, 60.0 / t * sample_rate);
+        relaxedStore (dur.samples_per_beat, std::max (1.0, 60.0 / t * relaxedLoad (sample_rate)));
     }
 
     // The spectrogram images are the views' too: only the message thread resizes them.

@@ -1,5 +1,6 @@
 // The true-peak follower: the sinc kernel at +0.4 and +0.6 of the sample 15 back in the ring.
 #include "engine/true_peak.h"
+#include "engine/relaxed.h"
 
 #include "engine/interpolation.h"
 #include "engine/numeric_helpers.h"
@@ -168,19 +169,21 @@ inline __attribute__((always_inline)) void trackWith (TTRUE_PEAK& record, float 
         signed_value = sample;
     }
 
-    if (v > record.peak)
+    // The views read the peak record meanwhile, and a MIDI note on another audio thread
+    // zeroes it: relaxed accesses (docs/threads.md).
+    if (v > relaxedLoad (record.peak))
     {
-        record.peak = v;
-        record.index = static_cast<int32_t> (trace_index - 16u);
-        record.since_peak = 0;
-        record.hold_expired = 0;
-        record.decaying = 0;
-        record.sign = signed_value < 0 ? -1.0 : 1.0;
+        relaxedStore (record.peak, v);
+        relaxedStore (record.index, static_cast<int32_t> (trace_index - 16u));
+        relaxedStore (record.since_peak, 0);
+        relaxedStore (record.hold_expired, 0);
+        relaxedStore (record.decaying, 0);
+        relaxedStore (record.sign, signed_value < 0 ? -1.0 : 1.0);
     }
     if (static_cast<uint32_t> (record.since_peak) > static_cast<uint32_t> (record.hold_samples))
-        record.hold_expired = 1;
-    if (record.decaying != 0)
-        record.peak *= 0.9999;
+        relaxedStore (record.hold_expired, 1);
+    if (relaxedLoad (record.decaying) != 0)
+        relaxedStore (record.peak, relaxedLoad (record.peak) * 0.9999);
     if (record.ring_write == ring_size)
         record.ring_write = 0;
 }

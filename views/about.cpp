@@ -3,6 +3,7 @@
 
 #include "editor/about/update_check.h"
 #include "engine/data_manager.h"
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 
@@ -45,10 +46,10 @@ ABOUT::ABOUT()
         auto& toggle = options[i];
         toggle.setButtonText (option_rows[i].caption);
         toggle.setHelpText (option_rows[i].help);
-        toggle.setToggleState (optionByte (i) != 0, juce::dontSendNotification);
+        toggle.setToggleState (relaxedLoad (optionByte (i)) != 0, juce::dontSendNotification);
         toggle.onClick = [this, i]
         {
-            optionByte (i) = options[i].getToggleState() ? 1 : 0;
+            relaxedStore (optionByte (i), options[i].getToggleState() ? 1 : 0);   // audio threads read these
             if (i == USE_DAW_TEXT && optionByte (i) != 0)
                 copyHostTrackNames (*store);
         };
@@ -132,7 +133,7 @@ void ABOUT::visibilityChanged()
     refresh_box.setSelectedId (clampToRange ((int64_t) store->refresh_rate, RANGE_REFRESH_RATE), juce::dontSendNotification);
     for (int i = 0; i < OPTION_COUNT; ++i)
         if (i != USE_DAW_TEXT)
-            options[i].setToggleState (optionByte (i) != 0, juce::dontSendNotification);
+            options[i].setToggleState (relaxedLoad (optionByte (i)) != 0, juce::dontSendNotification);
 
     // The VST 2 build never receives track names: the toggle is dimmed there, still clickable.
     if (store->is_vst3)

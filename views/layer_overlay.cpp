@@ -6,6 +6,7 @@
 
 #include "engine/data_manager.h"
 #include "engine/setting_ranges.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 #include "views/buffered_image.h"
 #include "views/overlay_format.h"
@@ -251,7 +252,7 @@ void LAYER_OVERLAY::paint (juce::Graphics& g)
     auto& view = store->view;
     // A state block may hold any number here; it indexes 16 positions.
     region.selected_position = clampToRange ((int64_t) view.selected_position, RANGE_VIEW_POSITION);
-    region.sweep_samples = store->sync.beats * store->dur.samples_per_beat;
+    region.sweep_samples = relaxedLoad (store->sync.beats) * relaxedLoad (store->dur.samples_per_beat);
 
     // 3. - 4. Warnings that replace the display.
     const bool tooLarge = record->block_too_large != 0;

@@ -3,6 +3,7 @@
 #include "views/layer_waves.h"
 
 #include "engine/data_manager.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 #include "views/colour_blend.h"
 #include "views/kiv_kh.h"
@@ -99,16 +100,16 @@ void LAYER_WAVES::paintWaves (juce::Graphics& g)
     if (record != nullptr)
         r = record->dirty_region.takePaintArea();
     const bool renderAll = cache != nullptr && cache->takeRenderAll();
-    if (store->redraw_waves != 0 || renderAll)
+    if (relaxedLoad (store->redraw_waves) != 0 || renderAll)
     {
         r = full_bounds;
-        store->redraw_waves = 0;
+        relaxedStore (store->redraw_waves, 0);
     }
     else
     {
         r = { r.getX() - 2, r.getY(), r.getWidth() + 4, r.getHeight() };
     }
-    paint_area = store->forced_all_paint != 0 ? full_bounds : r;
+    paint_area = relaxedLoad (store->forced_all_paint) != 0 ? full_bounds : r;
 
     if (layer_width <= 0 || layer_height <= 0 || paint_area.getWidth() <= 0 || paint_area.getHeight() <= 0)
         return;

@@ -25,6 +25,6 @@ TMETER_SOURCE meterSource (const TSOUND_STORE& store)
 
     for (int c = 0; c < TRACE_CHANNELS; ++c)
         source.channels[c] = store.traces[block][c];
-    source.newest = analyser->trace_index;
+    source.newest = relaxedLoad (analyser->trace_index);
     return source;
 }

@@ -4,6 +4,7 @@
 // Message thread (the meters' paint); the traces are read while audio threads write them.
 #pragma once
 
+#include "engine/relaxed.h"
 #include "engine/trace_read.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -38,7 +39,7 @@ struct TMETER_SOURCE
     // floating point, so no meter value and no pixel position can become NaN or overflow.
     float sample (int channel, int64_t back) const noexcept
     {
-        const float x = channels[channel & 3][traceIndexBack (newest, back, length)];
+        const float x = relaxedLoad (channels[channel & 3][traceIndexBack (newest, back, length)]);
         if (! std::isfinite (x))
             return 0.0f;
         return x > METER_SAMPLE_LIMIT ? METER_SAMPLE_LIMIT : (x < -METER_SAMPLE_LIMIT ? -METER_SAMPLE_LIMIT : x);

@@ -7,6 +7,7 @@
 #include "editor/drag_tracker.h"
 #include "engine/data_manager.h"
 #include "engine/setting_ranges.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 #include "views/overlay_format.h"
 #include "views/overlay_gestures.h"
@@ -235,7 +236,7 @@ void LAYER_OVERLAY::mouseDrag (const juce::MouseEvent& e)
     {
         scaling = 1;
         store->view.scale = scaleAfterDrag (store->view.scale, t.dy_norm, mods.isCtrlDown());
-        store->redraw_waves = 1;
+        relaxedStore (store->redraw_waves, 1);
         if (on_repaint)
             on_repaint();
     }
@@ -279,7 +280,7 @@ void LAYER_OVERLAY::mouseUp (const juce::MouseEvent& e)
     zooming = 0;
     if (store->measuring)
     {
-        store->redraw_waves = 1;
+        relaxedStore (store->redraw_waves, 1);
         if (on_repaint)
             on_repaint();
     }

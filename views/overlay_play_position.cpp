@@ -2,6 +2,7 @@
 // and the strip of the waveform it crossed since the last frame (the repaint region).
 #include "views/layer_overlay.h"
 #include "engine/data_manager.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 #include "views/zoom_horizontal.h"
 
@@ -13,8 +14,8 @@ void LAYER_OVERLAY::updatePlayPosition()
         return;
 
     auto& region = record->dirty_region;
-    const double beats = store->sync.beats;
-    const double samplesPerBeat = store->dur.samples_per_beat;
+    const double beats = relaxedLoad (store->sync.beats);
+    const double samplesPerBeat = relaxedLoad (store->dur.samples_per_beat);
     region.sweep_samples = beats * samplesPerBeat;
 
     // The display runs behind by the largest latency of the group; a summing FL host
@@ -23,14 +24,14 @@ void LAYER_OVERLAY::updatePlayPosition()
     const auto& view = store->view;
     const bool sumShown = view.is_sum || view.sum_with_layers || view.sum_with_stack
                           || (store->layers_as_sum && store->fft.show_fft);
-    if (store->host_is_fruity_loops && store->secure_summing && sumShown)
-        latency += store->host_block_size;
+    if (relaxedLoad (store->host_is_fruity_loops) && store->secure_summing && sumShown)
+        latency += relaxedLoad (store->host_block_size);
 
     const int width = getWidth();
     float x = 0.0f;
     if (beats > 0.0 && samplesPerBeat > 0.0 && std::isfinite (beats) && std::isfinite (samplesPerBeat))
     {
-        const double q = (record->beat_position - latency / samplesPerBeat + beats) / beats;
+        const double q = (relaxedLoad (record->beat_position) - latency / samplesPerBeat + beats) / beats;
         const double fraction = q - std::floor (q);
         if (store->scroll)
         {
@@ -53,11 +54,11 @@ void LAYER_OVERLAY::updatePlayPosition()
         // A new sweep: the expired peak holds of the sum and the shown position start decaying.
         const int shown = juce::jlimit (0, 15, (int) view.selected_position);
         for (TPEAK* peak : { (TPEAK*) &store->dsp.peak_sum, (TPEAK*) &store->dsp.peaks[shown] })
-            if (peak->hold_expired)
-                peak->decaying = 1;
+            if (relaxedLoad (peak->hold_expired))
+                relaxedStore (peak->decaying, 1);
         if (store->show_true_peaks)
             for (TPEAK* peak : { (TPEAK*) &store->dsp.true_peak_sum, (TPEAK*) &store->dsp.true_peaks[shown] })
-                if (peak->hold_expired)
-                    peak->decaying = 1;
+                if (relaxedLoad (peak->hold_expired))
+                    relaxedStore (peak->decaying, 1);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/data_manager.h"
 #include "engine/interpolation.h"
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "views/overlay_format.h"
@@ -111,7 +112,7 @@ void LAYER_OVERLAY::updateMouseLevel (bool fromFrameTick)
     if (store->antialiasing)
         v = getInterpolator (store->interpolation) (clampKernelPosition (hover_sample_exact, TRACE_LENGTH), trace, TRACE_LENGTH - 1);
     else
-        v = trace[std::min ((uint32_t) hover_sample, (uint32_t) (TRACE_LENGTH - 1))];
+        v = relaxedLoad (trace[std::min ((uint32_t) hover_sample, (uint32_t) (TRACE_LENGTH - 1))]);
 
     level_text = levelText (v);
     ball_y = truncated (sampleY (v, region.full_scale_low_y, region.full_scale_high_y));
@@ -141,8 +142,8 @@ void LAYER_OVERLAY::updatePeakCross()
     repaintPeakRects();
     peak_rects.clear();
 
-    const double v = store->peak_cross_signed ? source->sign * source->peak : source->peak;
-    const float index = (float) source->index;
+    const double v = store->peak_cross_signed ? relaxedLoad (source->sign) * relaxedLoad (source->peak) : relaxedLoad (source->peak);
+    const float index = (float) relaxedLoad (source->index);
     peak_cross_y = truncated (sampleY ((float) v, region.full_scale_low_y, region.full_scale_high_y));
 
     const auto x = store->scroll
@@ -315,7 +316,7 @@ void LAYER_OVERLAY::drawLevels (juce::Graphics& g)
         }
         g.setColour (store->skin_main.getColour (COLOUR_PEAK_TEXT));
         g.setFont (store->fonts.font_12_bold.withHeight (font_height));
-        g.drawText (peakText (label, peak->peak, store->show_true_peaks != 0, truePeak->peak), peak_box,
+        g.drawText (peakText (label, relaxedLoad (peak->peak), store->show_true_peaks != 0, relaxedLoad (truePeak->peak)), peak_box,
                     juce::Justification::topRight, false);
     }
 

@@ -2,6 +2,7 @@
 #include "views/scope.h"
 
 #include "engine/data_manager.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 
 SCOPE::SCOPE()
@@ -42,7 +43,7 @@ SCOPE::SCOPE()
         if (auto* parent = getParentComponent())
             if (auto* bar = parent->findChildWithID ("toolbar"))
                 bar->repaint();
-        store->redraw_waves = 1;
+        relaxedStore (store->redraw_waves, 1);
         repaintLayers();
     };
     zoom.on_change = [this]
@@ -52,7 +53,7 @@ SCOPE::SCOPE()
             record->message ("For no blurry wavform, disable scroll or reduce loop length instead of zoom ", 1);
         if (store->scroll == 0)
         {
-            store->redraw_waves = 1;
+            relaxedStore (store->redraw_waves, 1);
             repaintLayers();
         }
     };

@@ -5,6 +5,7 @@
 
 #include "engine/interpolation.h"
 #include "engine/numeric_helpers.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 #include "views/wave_pixels.h"
 
@@ -63,7 +64,7 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
     const double origin = zoom_start * sweep_samples;
     const TInterpolator kernel = getInterpolator (store->interpolation);
     const auto kernelAt = [trace, kernel] (double p) { return drawable (kernel (clampKernelPosition (p, TRACE_LENGTH), trace, LAST_INDEX)); };
-    const auto sampleAt = [trace] (int index) { return drawable (trace[index]); };
+    const auto sampleAt = [trace] (int index) { return drawable (relaxedLoad (trace[index])); };
 
     // 2. Columns, with a margin for the gradient to settle.
     const bool useGradient = store->use_gradient != 0;
@@ -166,10 +167,17 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
             int changes = 0;
             if (! widen && ! useGradient && first + C - 1 <= LAST_INDEX)
             {
-                // The common case: a plain run of samples.
-                const auto range = juce::FloatVectorOperations::findMinAndMax (trace + first, C);
-                lo = drawable (range.getStart());
-                hi = drawable (range.getEnd());
+                // The common case: a plain run of samples, each read with a relaxed load
+                // (an audio thread may be writing them).
+                float low = relaxedLoad (trace[first]), high = low;
+                for (int j = 1; j < C; ++j)
+                {
+                    const float x = relaxedLoad (trace[first + j]);
+                    low = x < low ? x : low;
+                    high = x > high ? x : high;
+                }
+                lo = drawable (low);
+                hi = drawable (high);
             }
             else for (int j = 0; j < C; ++j)
             {
@@ -534,7 +542,7 @@ void LAYER_WAVES::renderTraceReduced (juce::Graphics& g, const float* trace)
     // One sample per column, no kernel, no markers, no gradient, no dimming.
     points.clearQuick();
     for (int x = x0; x < x1; ++x)
-        points.add ({ (float) x, c + k * drawable (trace[traceIndex (origin + x * B)]) });
+        points.add ({ (float) x, c + k * drawable (relaxedLoad (trace[traceIndex (origin + x * B)])) });
 
     g.setColour (juce::Colour (stroke_colour));
     if (B >= 1.0)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/handover.h"
+#include "engine/relaxed.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -68,7 +69,8 @@ protected:
     void confinePointer (const juce::MouseEvent& e);
     void fireChange();
 
-    // Writes the bound value, inside the write guard's rebuild when there is one.
+    // Writes the bound value, inside the write guard's rebuild when there is one. Audio
+    // threads read many bound settings while they run: the write is a relaxed store.
     template <typename T>
     void writeBound (T* target, T value)
     {
@@ -77,10 +79,10 @@ protected:
         if (write_guard != nullptr)
         {
             THANDOVER_REBUILD rebuild (*write_guard);
-            *target = value;
+            relaxedStore (*target, value);
         }
         else
-            *target = value;
+            relaxedStore (*target, value);
     }
 
     // The box of the button-like widgets: area inset 8 px left and right, 2 px top and bottom.

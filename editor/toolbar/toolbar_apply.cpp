@@ -5,6 +5,7 @@
 #include "engine/data_manager.h"
 #include "engine/numeric_helpers.h"
 #include "engine/setting_ranges.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 
 #include <cmath>
@@ -19,9 +20,9 @@ void TOOLBAR::applyLatency()
 void TOOLBAR::applySyncLength()
 {
     auto& s = *store;
-    s.dur.sweep_samples = s.sync.beats * s.dur.samples_per_beat;
+    relaxedStore (s.dur.sweep_samples, relaxedLoad (s.sync.beats) * relaxedLoad (s.dur.samples_per_beat));
     s.resizeSpectrograms (-1);
-    s.redraw_waves = 1;
+    relaxedStore (s.redraw_waves, 1);
     fireInvalidate();
     repaint (cells[CELL_BEAT].bounds);
 }

@@ -8,6 +8,7 @@
 #include "engine/numeric_helpers.h"
 #include "engine/setting_ranges.h"
 #include "engine/slot_operations.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 
 #include <cmath>
@@ -539,21 +540,21 @@ void TOOLBAR::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
         case CELL_BEAT:
             if (s.free_hz_mode)
             {
-                s.free_hz = clampToRange (s.free_hz * (1.0f + dy), RANGE_FREE_HZ);
+                relaxedStore (s.free_hz, clampToRange (relaxedLoad (s.free_hz) * (1.0f + dy), RANGE_FREE_HZ));
                 restartSweeps();
                 applySyncLength();
             }
             else
             {
                 s.sync.index = clampToRange ((int64_t) s.sync.index + (up ? -1 : 1), RANGE_SYNC_INDEX);
-                s.sync.beats = s.sync.durations[s.sync.index];
+                relaxedStore (s.sync.beats, s.sync.durations[s.sync.index]);   // audio threads read it
             }
             refreshCells();
             applySyncLength();
             break;
 
         case CELL_LR:
-            s.channel_mode = positiveModulo (clampToRange ((int64_t) s.channel_mode, RANGE_CHANNEL_MODE) + (up ? 5 : 1), 6);
+            relaxedStore (s.channel_mode, positiveModulo (clampToRange ((int64_t) s.channel_mode, RANGE_CHANNEL_MODE) + (up ? 5 : 1), 6));
             refreshCells();
             applyChannelMode();
             break;

@@ -3,6 +3,7 @@
 #include "editor/toolbar/toolbar.h"
 #include "engine/data_manager.h"
 #include "engine/numeric_helpers.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -37,8 +38,14 @@ juce::AudioBuffer<float> copyBounceSamples (const TSOUND_STORE& s, const TBOUNCE
     const int offset = (int) (first - plan.start);
     const int count = (int) (last - first);
     const int sourceChannels[2] = { plan.first_channel, 1 };
+    // Sample by sample with relaxed loads: audio threads may be writing the trace meanwhile.
     for (int c = 0; c < plan.channels; ++c)
-        buffer.copyFrom (c, offset, s.traces[plan.block][sourceChannels[c]] + first, count);
+    {
+        const float* trace = s.traces[plan.block][sourceChannels[c]] + first;
+        float* out = buffer.getWritePointer (c, offset);
+        for (int i = 0; i < count; ++i)
+            out[i] = relaxedLoad (trace[i]);
+    }
     return buffer;
 }
 

@@ -1,0 +1,66 @@
+// Relaxed atomic access to plain values that cross threads where the store's layout must
+// stay plain (traces, the state-block mirrors, settings bound to widgets by pointer):
+// each load and store is indivisible, with no order against other memory. The one home
+// for this access; docs/threads.md lists the values that take it. Any thread.
+//
+// The compiler's __atomic builtins are what the sanitizers see and check. On x86-64 they
+// move floats through an integer register; outside the sanitizer builds, floats and
+// doubles go with the one aligned SSE move a plain access would use (single-copy atomic on
+// x86-64, and opaque to the compiler, which can neither split, merge nor drop it).
+#pragma once
+
+#include <type_traits>
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define TRELVIK_RELAXED_BUILTINS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define TRELVIK_RELAXED_BUILTINS 1
+#endif
+#endif
+#if ! defined(TRELVIK_RELAXED_BUILTINS) && ! defined(__x86_64__)
+#define TRELVIK_RELAXED_BUILTINS 1
+#endif
+
+template <typename T>
+inline T relaxedLoad (const T& value) noexcept
+{
+    static_assert (std::is_trivially_copyable<T>::value && (sizeof (T) == 1 || sizeof (T) == 2 || sizeof (T) == 4 || sizeof (T) == 8),
+                   "relaxed access is for plain values of one machine word at most");
+    T result;
+#if ! defined(TRELVIK_RELAXED_BUILTINS)
+    if constexpr (std::is_same<T, float>::value)
+    {
+        asm volatile ("movss %1, %0" : "=x" (result) : "m" (value));
+        return result;
+    }
+    else if constexpr (std::is_same<T, double>::value)
+    {
+        asm volatile ("movsd %1, %0" : "=x" (result) : "m" (value));
+        return result;
+    }
+#endif
+    __atomic_load (&value, &result, __ATOMIC_RELAXED);
+    return result;
+}
+
+template <typename T, typename V>
+inline void relaxedStore (T& target, V value) noexcept
+{
+    static_assert (std::is_trivially_copyable<T>::value && (sizeof (T) == 1 || sizeof (T) == 2 || sizeof (T) == 4 || sizeof (T) == 8),
+                   "relaxed access is for plain values of one machine word at most");
+    T stored = static_cast<T> (value);
+#if ! defined(TRELVIK_RELAXED_BUILTINS)
+    if constexpr (std::is_same<T, float>::value)
+    {
+        asm volatile ("movss %1, %0" : "=m" (target) : "x" (stored));
+        return;
+    }
+    else if constexpr (std::is_same<T, double>::value)
+    {
+        asm volatile ("movsd %1, %0" : "=m" (target) : "x" (stored));
+        return;
+    }
+#endif
+    __atomic_store (&target, &stored, __ATOMIC_RELAXED);
+}
