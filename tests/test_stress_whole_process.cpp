@@ -266,6 +266,9 @@ struct TSTRESS
             else
                 pressAt (*w, { 1 + pick (114), 1 + pick (28) });
         }
+        // "Use Open GL" stays off: attaching and detaching GL contexts on two editors at this
+        // pace crashes the virtual display's software GL driver on its own render thread.
+        relaxedStore (e.store->use_opengl, (uint8_t) 0);
     }
 
     void wheelToolbar (TrelvikAudioProcessorEditor& e, int cell, bool ctrl)
