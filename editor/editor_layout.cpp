@@ -2,6 +2,7 @@
 // beside the scope, the instances manager over everything but the console, and the shares
 // of width and height that the split drags leave in the store.
 #include "editor/plugin_editor.h"
+#include "engine/relaxed.h"
 #include "engine/log.h"
 #include "engine/data_manager.h"
 #include "engine/setting_ranges.h"
@@ -53,8 +54,8 @@ void TrelvikAudioProcessorEditor::layoutEditor()
     // 5. The minimum size is where hosts park a window; it is not remembered.
     if (width != MIN_WIDTH && height != MIN_HEIGHT)
     {
-        record->editor_width = width;
-        record->editor_height = height;
+        relaxedStore (record->editor_width, width);    // read by an audio block's MIDI flash
+        relaxedStore (record->editor_height, height);
     }
 
     // 6. Instances manager: above the toolbar in the sets view, else over the whole display.

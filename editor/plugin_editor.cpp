@@ -33,7 +33,7 @@ TrelvikAudioProcessorEditor::TrelvikAudioProcessorEditor (TrelvikAudioProcessor&
     writeLog ("init editor data pointers");
     record = &processor.record;
     record->drag_tracker = &drag_tracker;
-    record->editor = this;
+    relaxedStore (record->editor, this);   // an audio block's MIDI flash looks at it
     record->on_message = [this] (const juce::String& text, int level) { console.showMessage (text, level); };
     scope.setRecord (record);
     scope.zoom.drag_tracker = &drag_tracker;

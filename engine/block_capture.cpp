@@ -580,7 +580,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             }
 
             if (relaxedLoad (record.editor) != nullptr)
-                s.flash.requestFromAudio (0.4f, 0.4f * (float) record.editor_width);
+                s.flash.requestFromAudio (0.4f, 0.4f * (float) relaxedLoad (record.editor_width));
         }
     }
 

@@ -104,7 +104,7 @@ int TSOUND_STORE::updateMaxLatency()
 
 void TTRACE_ACCESS::clearBlock (int block)
 {
-    const double sweep = store->dur.sweep_samples;
+    const double sweep = relaxedLoad (store->dur.sweep_samples);
     const int n = std::isfinite (sweep) ? (int) juce::jlimit (0.0, (double) TRACE_LENGTH, sweep) : TRACE_LENGTH;
     // Audio threads may be writing the same samples: each zero goes in as one relaxed store.
     for (int channel = 0; channel < TRACE_CHANNELS; ++channel)

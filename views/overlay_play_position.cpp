@@ -47,7 +47,7 @@ void LAYER_OVERLAY::updatePlayPosition()
     region.play_x = std::isfinite (x) ? x : 0.0f;
 
     // Fast sweeps and free-Hz mode above 10 Hz move too far per frame for a band.
-    const bool wholeArea = (store->free_hz_mode && store->free_hz > 10.0f)
+    const bool wholeArea = (relaxedLoad (store->free_hz_mode) && relaxedLoad (store->free_hz) > 10.0f)
                            || (store->sync.index <= 1 && ! store->optimize_fast_syncs);
     if (region.moveHead (width, wave_area, wholeArea))
     {
