@@ -100,7 +100,9 @@ namespace
         float* const m = channels[2] + at;
         float* const d = channels[3] + at;
         int j = 0;
-       #if defined (__SSE2__)
+        // The vector moves write each (aligned) float whole as the relaxed stores below do;
+        // the sanitizer builds take the scalar loop, whose accesses they can see.
+       #if defined (__SSE2__) && ! defined (TRELVIK_RELAXED_BUILTINS)
         const __m128 g = _mm_set1_ps (gain);
         const __m128d half = _mm_set1_pd (0.5);
         for (; j + 4 <= n; j += 4)
@@ -120,10 +122,10 @@ namespace
         for (; j < n; ++j)
         {
             const float a = left[j] * gain, b = right[j] * gain;
-            l[j] = a;
-            r[j] = b;
-            m[j] = midOf (a, b);
-            d[j] = sideOf (a, b);
+            relaxedStore (l[j], a);
+            relaxedStore (r[j], b);
+            relaxedStore (m[j], midOf (a, b));
+            relaxedStore (d[j], sideOf (a, b));
         }
     }
 
@@ -192,7 +194,7 @@ namespace
                     sources[count++] = traces[1 + q][c] + at;
             float* const out = traces[0][c] + at;
             int j = 0;
-           #if defined (__SSE2__)
+           #if defined (__SSE2__) && ! defined (TRELVIK_RELAXED_BUILTINS)   // as in writeRun
             for (; j + 8 <= n; j += 8)
             {
                 __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
@@ -209,8 +211,8 @@ namespace
             {
                 float sum = 0.0f;
                 for (int k = 0; k < count; ++k)
-                    sum += sources[k][j];
-                out[j] = sum;
+                    sum += relaxedLoad (sources[k][j]);
+                relaxedStore (out[j], sum);
             }
         }
     }
@@ -644,8 +646,8 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             const int index = indices[i];
             if (! distinct)
                 writeRun (channels, index, left + i, right + i, gain, 1);
-            const float l = channels[0][index];
-            const float mid = channels[2][index];
+            const float l = relaxedLoad (channels[0][index]);
+            const float mid = relaxedLoad (channels[2][index]);
 
             if (peakMayRise)
             {
@@ -754,9 +756,9 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         for (int k = 0; k < samples; ++k)
         {
             const int g = indices[k];
-            const float mid = traces[0][2][g];
+            const float mid = relaxedLoad (traces[0][2][g]);
 
-            float ordered[TRACE_CHANNELS] = { traces[0][0][g], traces[0][1][g], mid, traces[0][3][g] };
+            float ordered[TRACE_CHANNELS] = { relaxedLoad (traces[0][0][g]), relaxedLoad (traces[0][1][g]), mid, relaxedLoad (traces[0][3][g]) };
             if (ownWraps)
             {
                 const float l = left[k] * gain;
@@ -768,7 +770,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 for (int q = 0; q < GROUP_SIZE; ++q)
                     if (enabled[q] && q != p)
                         for (int c = 0; c < TRACE_CHANNELS; ++c)
-                            ordered[c] += traces[1 + q][c][g];
+                            ordered[c] += relaxedLoad (traces[1 + q][c][g]);
             }
 
             if (analysersFree)
