@@ -634,9 +634,9 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // Per sample, only what something uses: the peak follower while it decays or the block
     // holds a larger mid, the true peak, the analyser. Each sample is read back where it was
     // written; where the block repeats an index it is written again first.
-    const bool peakDecaying = peak.decaying != 0;
-    const bool peakMayRise = peakDecaying || ! distinct || (double) largestAt (channels[2], indices, samples) > peak.peak;
-    const bool truePeaks = s.show_true_peaks != 0;
+    const bool peakDecaying = relaxedLoad (peak.decaying) != 0;
+    const bool peakMayRise = peakDecaying || ! distinct || (double) largestAt (channels[2], indices, samples) > relaxedLoad (peak.peak);
+    const bool truePeaks = relaxedLoad (s.show_true_peaks) != 0;
     TPEAK_RUN peakRun (peak);
     if (peakMayRise || truePeaks || feed)
     {
@@ -749,8 +749,8 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         ringIndices (sweep_position, e, sweep, samples, indices);
         forEachRun (indices, samples, [&] (int, int at, int length) { sumRun (traces, enabled, at, length); });
 
-        const bool sumDecaying = s.dsp.peak_sum.decaying != 0;
-        const bool sumMayRise = sumDecaying || (double) largestAt (traces[0][2], indices, samples) > s.dsp.peak_sum.peak;
+        const bool sumDecaying = relaxedLoad (s.dsp.peak_sum.decaying) != 0;
+        const bool sumMayRise = sumDecaying || (double) largestAt (traces[0][2], indices, samples) > relaxedLoad (s.dsp.peak_sum.peak);
         TPEAK_RUN sumRun (s.dsp.peak_sum);
         TFRAME_STEP sumStep (frameLength);
         for (int k = 0; k < samples; ++k)

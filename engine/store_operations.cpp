@@ -29,8 +29,8 @@ float resetLightness (float x)
 void TGROUPS::select (int group, bool clear)
 {
     const int g = ((group % GROUP_COUNT) + GROUP_COUNT) % GROUP_COUNT;  // never below 0
-    const int previous = current_group;
-    current_group = g;
+    const int previous = relaxedLoad (current_group);
+    relaxedStore (current_group, g);
 
     if (clear && g != previous)
     {

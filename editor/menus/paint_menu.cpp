@@ -1,4 +1,5 @@
 #include "editor/menus/paint_menu.h"
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 
@@ -82,7 +83,7 @@ void buildPaintPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
             applyDawColours (store);
             repaintScope (context);
         });
-    if (store.is_vst3 || store.is_standalone)
+    if (relaxedLoad (store.is_vst3) || relaxedLoad (store.is_standalone))
     {
         menu.addCustomItem (1, daw, w, h, false);
         menu.addSeparator();

@@ -1,6 +1,7 @@
 #include "editor/menus/sync_menu.h"
 #include "editor/toolbar/toolbar.h"
 #include "engine/setting_ranges.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 
 namespace
@@ -14,22 +15,22 @@ void refreshHzSlider (TOOLBAR& toolbar)
 
 void applyBeatDivision (TSOUND_STORE& store, int index)
 {
-    store.free_hz_mode = 0;
-    store.sync.index = clampToRange (index, RANGE_SYNC_INDEX);
-    store.sync.beats = store.sync.durations[store.sync.index];
+    relaxedStore (store.free_hz_mode, 0);
+    relaxedStore (store.sync.index, clampToRange (index, RANGE_SYNC_INDEX));
+    relaxedStore (store.sync.beats, store.sync.durations[store.sync.index]);
 }
 
 void scaleFreeHz (TOOLBAR& toolbar, double factor)
 {
     auto& s = *toolbar.store;
     menu_button_pressed = 0;
-    s.free_hz_mode = 1;
+    relaxedStore (s.free_hz_mode, 1);
     toolbar.restartSweeps();
-    const double hz = (double) s.free_hz * factor;
+    const double hz = (double) relaxedLoad (s.free_hz) * factor;
     if (hz > (double) RANGE_FREE_HZ.hi || hz < (double) RANGE_FREE_HZ.lo)
         return;
-    s.setTempo (s.tempo * factor, false, true);
-    s.free_hz = (float) hz;
+    s.setTempo (relaxedLoad (s.tempo) * factor, false, true);
+    relaxedStore (s.free_hz, (float) hz);
     refreshHzSlider (toolbar);
     toolbar.repaint();
 }
@@ -37,7 +38,7 @@ void scaleFreeHz (TOOLBAR& toolbar, double factor)
 void applyNoteFrequency (TOOLBAR& toolbar)
 {
     auto& s = *toolbar.store;
-    s.free_hz_mode = 1;
+    relaxedStore (s.free_hz_mode, 1);
     toolbar.restartSweeps();
     toolbar.applyNoteHz();
     refreshHzSlider (toolbar);
