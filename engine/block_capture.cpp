@@ -158,7 +158,7 @@ namespace
     float largestMagnitude (const float* values, int n, float largest) noexcept
     {
         int j = 0;
-       #if defined (__SSE2__)
+       #if defined (__SSE2__) && ! defined (TRELVIK_RELAXED_BUILTINS)   // as in writeRun
         const __m128 sign = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
         __m128 top = _mm_set1_ps (largest);
         for (; j + 4 <= n; j += 4)
@@ -169,7 +169,10 @@ namespace
             largest = v > largest ? v : largest;
        #endif
         for (; j < n; ++j)
-            largest = std::abs (values[j]) > largest ? std::abs (values[j]) : largest;
+        {
+            const float v = std::abs (relaxedLoad (values[j]));
+            largest = v > largest ? v : largest;
+        }
         return largest;
     }
 
@@ -740,7 +743,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         // than the one due. The sum analyser and the zero crossings need the samples in order:
         // they take the own part from the input (with secure summing one block earlier than
         // the other positions' parts, which their traces still hold, or only their last sweep).
-        const double behind = s.secure_summing ? (double) (s.host_is_fruity_loops ? s.host_block_size : record.block_size) : 0.0;
+        const double behind = relaxedLoad (s.secure_summing) ? (double) (relaxedLoad (s.host_is_fruity_loops) ? relaxedLoad (s.host_block_size) : record.block_size) : 0.0;
         const bool ownWraps = sweep < (double) samples + behind && enabled[p];
 
         // 17. The sum of every channel, run by run of the block's ring indices; then per sample

@@ -6,7 +6,7 @@
 TMETER_SOURCE meterSource (const TSOUND_STORE& store)
 {
     TMETER_SOURCE source;
-    source.length = traceReadLength (store.dur.sweep_samples);
+    source.length = traceReadLength (relaxedLoad (store.dur.sweep_samples));
 
     int block = 0;
     const TSpectrum* analyser = &store.fft.sum_analyser;
