@@ -1,5 +1,6 @@
 #include "editor/menus/channels_menu.h"
 #include "editor/toolbar/toolbar.h"
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 
@@ -34,7 +35,7 @@ void buildChannelsPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
                                 "What channel to monitor. (L: left R:right M:mono sum S:Side", " Channel: ",
                                 &channel_choice, channel_choices, 0, [context, &store] (int i)
                                 {
-                                    store.channel_mode = clampToRange (i, RANGE_CHANNEL_MODE);
+                                    relaxedStore (store.channel_mode, clampToRange (i, RANGE_CHANNEL_MODE));
                                     applyChannelMode (context);
                                 });
     menu.addSeparator();
