@@ -1,4 +1,5 @@
 #include "engine/auto_hz.h"
+#include "engine/relaxed.h"
 #include "engine/data_manager.h"
 #include "engine/numeric_helpers.h"
 #include "engine/setting_ranges.h"
@@ -74,7 +75,7 @@ namespace
 // "Midi in": the frequency the received notes set, named like the "FFT" mode names it.
 void followMidi (TSOUND_STORE& s)
 {
-    const double hz = s.free_hz;
+    const double hz = relaxedLoad (s.free_hz);   // a MIDI note on an audio thread sets it
     if (! std::isfinite (hz) || hz <= 0.0)
         return;
     const int note = (int) std::round (frequencyToNoteNumber (hz)) + 12;

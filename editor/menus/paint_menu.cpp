@@ -44,7 +44,7 @@ void applyDawColours (TSOUND_STORE& store)
                                 .getARGB();
         }
     }
-    store.refresh_toolbar = 1;
+    relaxedStore (store.refresh_toolbar, 1);
 }
 
 void buildPaintPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)

@@ -29,7 +29,7 @@ void TOOLBAR::applySyncLength()
 
 void TOOLBAR::applyChannelMode()
 {
-    store->redraw_waves = 1;
+    relaxedStore (store->redraw_waves, 1);
     store->fft.redraw = 1;
     fireInvalidate();
     refreshCell (CELL_LR);
