@@ -46,12 +46,7 @@ void buildChannelsPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
 
 void showChannelsMenu (const TMENU_CONTEXT& context)
 {
-    if (context.store == nullptr)
+    if (! showPage (buildChannelsPage, context))
         return;
-    {
-        TMENU_PAGE page;
-        buildChannelsPage (page, context);
-        showMenu (page, context);
-    }
     applyChannelMode (context);
 }

@@ -206,13 +206,8 @@ void buildFftPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
 
 void showFftMenu (const TMENU_CONTEXT& context)
 {
-    if (context.store == nullptr)
+    if (! showPage (buildFftPage, context))
         return;
-    {
-        TMENU_PAGE page;
-        buildFftPage (page, context);
-        showMenu (page, context);
-    }
     if (context.refresh_cell)
         context.refresh_cell (FFT_PAGE_CELL);
     repaintScope (context);

@@ -77,9 +77,5 @@ void buildMetersPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
 
 void showMetersMenu (const TMENU_CONTEXT& context)
 {
-    if (context.store == nullptr)
-        return;
-    TMENU_PAGE page;
-    buildMetersPage (page, context);
-    showMenu (page, context);
+    showPage (buildMetersPage, context);
 }

@@ -143,9 +143,5 @@ void buildPaintPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
 
 void showPaintMenu (const TMENU_CONTEXT& context)
 {
-    if (context.store == nullptr)
-        return;
-    TMENU_PAGE page;
-    buildPaintPage (page, context);
-    showMenu (page, context);
+    showPage (buildPaintPage, context);
 }

@@ -46,6 +46,16 @@ void showMenu (TMENU_PAGE& page, const TMENU_CONTEXT& context)
    #endif
 }
 
+bool showPage (void (*build) (TMENU_PAGE&, const TMENU_CONTEXT&), const TMENU_CONTEXT& context)
+{
+    if (context.store == nullptr)
+        return false;
+    TMENU_PAGE page;
+    build (page, context);
+    showMenu (page, context);
+    return true;
+}
+
 void refreshOwnCell (const TMENU_CONTEXT& context)
 {
     if (context.refresh_cell)

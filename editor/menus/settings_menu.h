@@ -102,6 +102,10 @@ void openSettingsPage (TMENU_PAGE& page, const TMENU_CONTEXT& context, int itemW
 // offset, popping upwards; returns when the menu has closed.
 void showMenu (TMENU_PAGE& page, const TMENU_CONTEXT& context);
 
+// A page built by `build` and shown as above; false (nothing shown) without a store. The page
+// and its widgets are gone when this returns, so the after-close effects follow it.
+bool showPage (void (*build) (TMENU_PAGE&, const TMENU_CONTEXT&), const TMENU_CONTEXT& context);
+
 // The effects the page callbacks share.
 void refreshOwnCell (const TMENU_CONTEXT& context);
 void repaintScope (const TMENU_CONTEXT& context);

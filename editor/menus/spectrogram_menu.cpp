@@ -42,13 +42,8 @@ void buildSpectrogramPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
 
 void showSpectrogramMenu (const TMENU_CONTEXT& context)
 {
-    if (context.store == nullptr)
+    if (! showPage (buildSpectrogramPage, context))
         return;
-    {
-        TMENU_PAGE page;
-        buildSpectrogramPage (page, context);
-        showMenu (page, context);
-    }
     if (context.refresh_cell)
         context.refresh_cell (SPECTROGRAM_PAGE_CELL);
     repaintScope (context);

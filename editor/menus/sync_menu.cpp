@@ -131,9 +131,5 @@ void buildSyncPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
 
 void showSyncMenu (const TMENU_CONTEXT& context)
 {
-    if (context.store == nullptr)
-        return;
-    TMENU_PAGE page;
-    buildSyncPage (page, context);
-    showMenu (page, context);
+    showPage (buildSyncPage, context);
 }

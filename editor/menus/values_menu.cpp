@@ -166,9 +166,5 @@ void buildValuesPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
 
 void showValuesMenu (const TMENU_CONTEXT& context)
 {
-    if (context.store == nullptr)
-        return;
-    TMENU_PAGE page;
-    buildValuesPage (page, context);
-    showMenu (page, context);
+    showPage (buildValuesPage, context);
 }
