@@ -5,8 +5,9 @@
 // loudness block, both meters, the toolbar and console). BM_EditorFrameRatio reports the
 // frame over the fill, the frame's share of a 60 Hz frame, and each layer's share of the
 // frame (each layer painted alone, as the frame paints it: through its cached image when it
-// has one); rest_share is what the frame spends beyond them (the zoom bars, the split bar,
-// the framework's compositing of the tree).
+// has one, a background clipped to what its opaque children leave of it, as the framework
+// clips it); rest_share is what the frame spends beyond them (the zoom bars, the split bar,
+// the framework's compositing of the tree). The two meters' shares are parts of meters_share.
 // TRELVIK_FRAME_DUMP=file.png writes the frame out, to look at what is measured.
 #include "editor/plugin_editor.h"
 #include "engine/processor.h"
@@ -44,6 +45,25 @@ namespace
         c.repaint();
         for (auto* child : c.getChildren())
             invalidateTree (*child);
+    }
+
+    // Leaves out of g's clip what the visible, untransformed opaque children of c cover
+    // (looking into the transparent ones), as the framework does before painting c.
+    void excludeOpaqueChildren (const juce::Component& c, juce::Graphics& g, juce::Rectangle<int> clip, juce::Point<int> delta)
+    {
+        for (int i = c.getNumChildComponents(); --i >= 0;)
+        {
+            const auto& child = *c.getChildComponent (i);
+            if (! child.isVisible() || child.isTransformed())
+                continue;
+            const auto overlap = clip.getIntersection (child.getBounds());
+            if (overlap.isEmpty())
+                continue;
+            if (child.isOpaque() && child.getAlpha() >= 1.0f)
+                g.excludeClipRegion (overlap + delta);
+            else
+                excludeOpaqueChildren (child, g, overlap - child.getPosition(), child.getPosition() + delta);
+        }
     }
 
     struct TFRAME_BENCH
@@ -131,11 +151,51 @@ namespace
             s.redraw_waves = 1;
             invalidateTree (part);
             juce::Graphics g (image);
-            g.setOrigin (editor.getLocalPoint (&part, juce::Point<int>()));
+            clipAsFrame (g, part);
+            if (auto* parent = part.getParentComponent(); parent != nullptr && part.isTransformed())
+            {
+                // As the framework paints a transformed child.
+                g.setOrigin (editor.getLocalPoint (parent, juce::Point<int>()));
+                g.addTransform (juce::AffineTransform::translation ((float) part.getX(), (float) part.getY())
+                                    .followedBy (part.getTransform()));
+            }
+            else
+                g.setOrigin (editor.getLocalPoint (&part, juce::Point<int>()));
             if (auto* cached = part.getCachedComponentImage())
                 cached->paint (g);
             else
                 part.paintEntireComponent (g, true);
+        }
+
+        // The clip the frame paints `part` in (editor coordinates): at each level its bounds,
+        // less the opaque siblings painted after it. A transformed level is left unclipped.
+        void clipAsFrame (juce::Graphics& g, juce::Component& part)
+        {
+            for (auto* c = &part; c != &editor && c->getParentComponent() != nullptr; c = c->getParentComponent())
+            {
+                auto* parent = c->getParentComponent();
+                if (c->isTransformed())
+                    continue;
+                const auto origin = editor.getLocalPoint (parent, juce::Point<int>());
+                g.reduceClipRegion (c->getBounds() + origin);
+                for (int i = parent->getIndexOfChildComponent (c) + 1; i < parent->getNumChildComponents(); ++i)
+                {
+                    const auto& sibling = *parent->getChildComponent (i);
+                    if (sibling.isVisible() && sibling.isOpaque() && ! sibling.isTransformed())
+                        g.excludeClipRegion (sibling.getBounds() + origin);
+                }
+            }
+        }
+
+        // A component's own paint (no children), clipped as the frame clips it.
+        void renderBackground (juce::Component& c)
+        {
+            juce::Graphics g (image);
+            clipAsFrame (g, c);
+            g.setOrigin (editor.getLocalPoint (&c, juce::Point<int>()));
+            excludeOpaqueChildren (c, g, c.getLocalBounds(), {});
+            if (! g.isClipEmpty())
+                c.paint (g);
         }
 
         void plainFill()
@@ -182,7 +242,7 @@ namespace
             { "toolbar_share", component (e.toolbar) },
             { "console_share", component (e.console) },
             { "editor_overlays_share", [&b, &e] { juce::Graphics g (b.image); e.paintOverChildren (g); } },
-            { "backgrounds_share", [&b, &e] { juce::Graphics g (b.image); e.paint (g); g.setOrigin (e.scope.getPosition()); e.scope.paint (g); } },
+            { "backgrounds_share", [&b, &e] { b.renderBackground (e); b.renderBackground (e.scope); } },
             { "overlay_image_share", [&b, &overlay]
               {
                   juce::Graphics g (b.image);
@@ -190,6 +250,8 @@ namespace
                   if (auto* cached = overlay.getCachedComponentImage())
                       cached->paint (g);
               }, false },
+            { "corrolometer_share", component (e.right_panel.corrolometer), false },
+            { "vu_meter_share", component (e.right_panel.vu_meter), false },
         };
         double frame = 0, fill = 0;
         int64_t rounds = 0;

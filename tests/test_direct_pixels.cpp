@@ -128,13 +128,17 @@ namespace
 
     // The layer over a noisy RGB picture, through its buffered image: painted whole, then
     // moved and repainted in a part only.
-    juce::Image showMarks (bool ours)
+    enum class TBUFFER { framework, ours, ours_tracking_ink };
+
+    juce::Image showMarks (TBUFFER buffer, int invalidWidth = 20)
     {
         TMARKS marks;
         marks.setOpaque (false);
         marks.setBounds (0, 0, 120, 60);
-        if (ours)
+        if (buffer == TBUFFER::ours)
             BUFFERED_IMAGE::install (marks);
+        else if (buffer == TBUFFER::ours_tracking_ink)
+            BUFFERED_IMAGE::installTrackingInk (marks);
         else
             marks.setBufferedToImage (true);
         auto image = noisyPicture (juce::Image::RGB, 120, 60, 5);
@@ -143,7 +147,14 @@ namespace
             marks.getCachedComponentImage()->paint (g);
         }
         marks.shift = 4;
-        marks.getCachedComponentImage()->invalidate ({ 0, 0, 20, 60 });
+        marks.getCachedComponentImage()->invalidate ({ 0, 0, invalidWidth, 60 });
+        {
+            juce::Graphics g (image);
+            marks.getCachedComponentImage()->paint (g);
+        }
+        // Moved back and painted whole: what the earlier paints drew must be gone.
+        marks.shift = 30;
+        marks.getCachedComponentImage()->invalidateAll();
         juce::Graphics g (image);
         marks.getCachedComponentImage()->paint (g);
         return image;
@@ -152,10 +163,14 @@ namespace
 
 TEST (OverlayBufferedImage, ShowsWhatTheFrameworksBufferedImageShows)
 {
-    const auto reference = showMarks (false);
-    const auto shown = showMarks (true);
-    EXPECT_EQ (differingPixels (shown, reference), 0);
-    EXPECT_GT (differingPixels (noisyPicture (juce::Image::RGB, 120, 60, 5), reference), 200);
+    // Parts invalidated along tile edges and across them, as thin as a pixel.
+    for (const int invalidWidth : { 20, 16, 1, 45, 120 })
+    {
+        const auto reference = showMarks (TBUFFER::framework, invalidWidth);
+        EXPECT_EQ (differingPixels (showMarks (TBUFFER::ours, invalidWidth), reference), 0) << invalidWidth;
+        EXPECT_EQ (differingPixels (showMarks (TBUFFER::ours_tracking_ink, invalidWidth), reference), 0) << invalidWidth;
+        EXPECT_GT (differingPixels (noisyPicture (juce::Image::RGB, 120, 60, 5), reference), 200);
+    }
 }
 
 namespace

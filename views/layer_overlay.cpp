@@ -20,7 +20,7 @@ LAYER_OVERLAY::LAYER_OVERLAY()
 {
     setOpaque (false);
     setPaintingIsUnclipped (true);
-    BUFFERED_IMAGE::install (*this);   // composited directly: mostly transparent pixels
+    BUFFERED_IMAGE::installTrackingInk (*this);   // composited directly, and only where it drew
     hover_rects.ensureStorageAllocated (8);
     peak_rects.ensureStorageAllocated (4);
 }
