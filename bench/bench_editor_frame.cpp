@@ -158,6 +158,7 @@ namespace
                 g.setOrigin (editor.getLocalPoint (parent, juce::Point<int>()));
                 g.addTransform (juce::AffineTransform::translation ((float) part.getX(), (float) part.getY())
                                     .followedBy (part.getTransform()));
+                g.reduceClipRegion (part.getLocalBounds());
             }
             else
                 g.setOrigin (editor.getLocalPoint (&part, juce::Point<int>()));

@@ -345,3 +345,87 @@ TEST (VuMeter, DoubleClickEmptiesTheHistoryAndAsksForAPeakReset)
     EXPECT_TRUE (rig.s.dsp.peak_reset[3].pending());
     EXPECT_FALSE (rig.s.dsp.peak_reset[0].pending());
 }
+
+namespace
+{
+    // The process-wide values a paint moves on, so that two meters can paint the same frame.
+    struct TSHARED_VALUES
+    {
+        int32_t pos = vu_rms_pos, zero_db_x = vu_zero_db_x;
+        float weight = vu_rms_weight;
+        uint8_t weight_set = vu_rms_weight_set;
+        std::vector<float> ring;
+
+        explicit TSHARED_VALUES (TSOUND_STORE& s) : ring (&s.vu_rms_ring[0][0], &s.vu_rms_ring[0][0] + 2 * 48000) {}
+        void restore (TSOUND_STORE& s) const
+        {
+            vu_rms_pos = pos;
+            vu_zero_db_x = zero_db_x;
+            vu_rms_weight = weight;
+            vu_rms_weight_set = weight_set;
+            std::copy (ring.begin(), ring.end(), &s.vu_rms_ring[0][0]);
+        }
+    };
+
+    // The meter painted as its parent paints it: at its position, under its transform,
+    // clipped to its bounds.
+    void paintPlaced (VU_METER& meter, juce::Image& target)
+    {
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::translation ((float) meter.getX(), (float) meter.getY()).followedBy (meter.getTransform()));
+        if (g.reduceClipRegion (meter.getLocalBounds()))
+            meter.paintEntireComponent (g, true);
+    }
+}
+
+TEST (VuMeter, CachedBackgroundPaintsWhatDrawingItGives)
+{
+    // Placed plainly (also against the picture's edges), and turned by a quarter as the
+    // right panel turns it (long side 400 on a panel 150 wide, drawn without the picture);
+    // each with one and two rows, then a new colour and a new size.
+    struct Case { const char* name; juce::Rectangle<int> bounds; juce::AffineTransform transform; };
+    const Case cases[] = {
+        { "plain",  { 5, 7, 300, 80 },     {} },
+        { "plain, at the picture's edges", { 120, 340, 300, 80 }, {} },
+        { "turned", { -200, -75, 400, 150 }, juce::AffineTransform (0.0f, 1.0f, 75.0f, -1.0f, 0.0f, 260.0f) },
+    };
+    for (const auto& c : cases)
+    {
+        MeterRig cached (10, 10), drawn (10, 10);
+        drawn.meter.cache_background = false;
+        auto& s = cached.s;
+        const uint32_t sumColour = s.skin_main.getColor (COLOUR_SUM_STROKE);
+        s.vu_db_min = -60.0f;
+        s.vu_db_max = 3.0f;
+        s.channel_mode = 2;
+        cached.fillSum (0.5f);
+        juce::Image withCache (juce::Image::RGB, 420, 420, true), without (juce::Image::RGB, 420, 420, true);
+        for (auto* rig : { &cached, &drawn })
+        {
+            rig->meter.setBounds (c.bounds);
+            rig->meter.setTransform (c.transform);
+        }
+        for (int step = 0; step < 6; ++step)
+        {
+            if (step == 3)
+                s.vu_always_lr = 1;                                     // two rows
+            if (step == 4)
+                s.skin_main.setColor (COLOUR_SUM_STROKE, 0xFF20C0F0);
+            if (step == 5)
+                for (auto* rig : { &cached, &drawn })
+                    rig->meter.setBounds (c.bounds.withSizeKeepingCentre (c.bounds.getWidth() - 40, c.bounds.getHeight() - 10));
+            cached.now = drawn.now = 1000000 + 20 * step;
+            const TSHARED_VALUES before (s);
+            paintPlaced (cached.meter, withCache);
+            before.restore (s);
+            paintPlaced (drawn.meter, without);
+            int differing = 0;
+            for (int y = 0; y < 420; ++y)
+                for (int x = 0; x < 420; ++x)
+                    differing += withCache.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << c.name << " step " << step;
+        }
+        s.vu_always_lr = 0;
+        s.skin_main.setColor (COLOUR_SUM_STROKE, sumColour);
+    }
+}

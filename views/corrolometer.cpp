@@ -4,6 +4,7 @@
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "views/corro_maths.h"
+#include "views/direct_pixels.h"
 
 CORROLOMETER::CORROLOMETER()
     : store (getSoundStore())
@@ -66,11 +67,9 @@ void CORROLOMETER::paint (juce::Graphics& g)
     const bool glow = store->corro_glow != 0;
 
     // 1. - 2. Background and the cross.
-    const auto bounds = getLocalBounds();
-    g.setColour (skin.getColour (COLOUR_BACKGROUND).withAlpha ((uint8_t) 0x80));
-    g.fillRect (bounds);
-    g.setColour (juce::Colour (0xAA202020));
-    g.fillRect (bounds);
+    // Both fills blend over what lies below (the meter paints no opaque base): one pass.
+    fillRectInTurnDirect (g, getLocalBounds(), { skin.getColour (COLOUR_BACKGROUND).withAlpha ((uint8_t) 0x80),
+                                                 juce::Colour (0xAA202020) });
     g.setColour (skin.getColour (COLOUR_GRID));
     g.fillRect (W / 2, 0, 1, H);
     g.fillRect (0, H / 2, W, 1);

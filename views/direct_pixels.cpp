@@ -409,3 +409,55 @@ bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, co
     }
     return true;
 }
+
+std::optional<juce::AffineTransform> softwareTransform (juce::Graphics& g)
+{
+    auto* context = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (context == nullptr)
+        return {};
+    auto* state = TSOFTWARE_CONTEXT_ACCESS::currentState (*context);
+    if (state == nullptr)
+        return {};
+    return state->transform.getTransform();
+}
+
+void fillRectInTurnDirect (juce::Graphics& g, juce::Rectangle<int> area, std::initializer_list<juce::Colour> colours)
+{
+    TDIRECT_TARGET target;
+    reachDirectTarget (g, area, target);
+    if (! target.bitmap.has_value())
+    {
+        for (const auto& colour : colours)
+        {
+            g.setColour (colour);
+            g.fillRect (area);
+        }
+        return;
+    }
+
+    // What the fills make of each value of each byte (blue, green, red, alpha in memory).
+    uint8_t table[4][256];
+    for (int v = 0; v < 256; ++v)
+        for (auto& byte : table)
+            byte[v] = (uint8_t) v;
+    for (const auto& colour : colours)
+    {
+        const auto p = colour.getPixelARGB();
+        const uint32_t keep = 256u - p.getAlpha();
+        const uint32_t source[4] = { p.getBlue(), p.getGreen(), p.getRed(), p.getAlpha() };
+        for (int k = 0; k < 4; ++k)
+            for (auto& value : table[k])
+                value = (uint8_t) juce::jmin (255u, source[k] + ((value * keep) >> 8));
+    }
+
+    auto& dest = *target.bitmap;
+    const int bytes = dest.pixelFormat == juce::Image::RGB ? 3 : 4;
+    for (const auto& r : target.clip)
+        for (int row = r.getY(); row < r.getBottom(); ++row)
+        {
+            auto* d = dest.getPixelPointer (r.getX(), row);
+            for (int i = 0; i < r.getWidth(); ++i, d += dest.pixelStride)
+                for (int k = 0; k < bytes; ++k)
+                    d[k] = table[k][d[k]];
+        }
+}

@@ -12,6 +12,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <initializer_list>
 #include <optional>
 
 struct TDIRECT_TARGET
@@ -39,3 +40,15 @@ void drawImageAtDirect (juce::Graphics& g, const juce::Image& image, int x, int 
 // bilinear resampling and blend (exactly its pixels), with the work each row repeats done
 // once per row. False (and nothing drawn) when these do not hold: draw through g then.
 bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t);
+
+// The transform from g's user space to the pixels of its image, when g is a software
+// context; nothing for another renderer. Views that keep a picture of their own in the
+// target's pixels key it on this.
+std::optional<juce::AffineTransform> softwareTransform (juce::Graphics& g);
+
+// Graphics::fillRect (area) with each colour in turn, as the software renderer blends them
+// (each channel of the premultiplied colour: min (255, c + (d x (256 - alpha) >> 8))): in one
+// pass through a table per channel, as the result of each fill depends on the pixel alone.
+// Through g where the target cannot be reached. Leaves g's colour as it found it or at the
+// last colour.
+void fillRectInTurnDirect (juce::Graphics& g, juce::Rectangle<int> area, std::initializer_list<juce::Colour> colours);

@@ -4,6 +4,7 @@
 #include "engine/data_manager.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
+#include "views/direct_pixels.h"
 
 #include <cmath>
 
@@ -122,8 +123,76 @@ void VU_METER::resetHistory()
 
 void VU_METER::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xFF303030));
+    // The picture holds the fill; it serves once the history is ready and the meter draws.
+    background_copied = cache_background && history_ready && getWidth() >= 5 && getHeight() >= 5 && copyBackground (g);
+    if (! background_copied)
+        g.fillAll (juce::Colour (0xFF303030));
     drawMeter (g);
+    background_copied = false;
+}
+
+VU_METER::TGEOMETRY VU_METER::geometryFor (int rows) const
+{
+    TGEOMETRY geometry;
+    const int w = getWidth(), h = getHeight();
+    geometry.turned = isTransformed();
+    geometry.rows = rows;
+    geometry.row_height = geometry.turned ? (int) ((float) h * (rows == 2 ? 0.33f : 0.5f)) : 30;
+    geometry.k = juce::jlimit (1.0f, 2.0f, geometry.turned ? (float) geometry.row_height / 35.0f : (float) w / 250.0f);
+    geometry.L = (int) (0.85f * (float) w);
+    geometry.readout_width = (int) (0.18f * (float) geometry.L);
+    return geometry;
+}
+
+void VU_METER::drawBackground (juce::Graphics& g, const TGEOMETRY& geometry, juce::Colour P)
+{
+    // 14. - 17. (the level gradient of 15 is made where the rows use it).
+    const int L = geometry.L, rowHeight = geometry.row_height, rows = geometry.rows;
+    const juce::Rectangle<int> bars (0, 0, L, rowHeight * rows);
+    const auto Phalf = halfAlpha (P);
+    g.setColour (juce::Colour (0xAA202020));
+    g.fillRect (0, 0, L + geometry.readout_width, rowHeight * (rows + 1));
+    g.setColour (Phalf);
+    g.drawRect (bars, 1);
+    g.fillCheckerBoard (bars.toFloat(), 1.0f, (float) juce::jmax (1, bars.getHeight()),
+                        juce::Colour (0x80151515), juce::Colour (0x80303030));
+    if (rows == 2)
+    {
+        g.setColour (P.withAlpha ((uint8_t) juce::jmin (255, juce::roundToInt (P.getAlpha() * 0.1f))));
+        g.fillRect (0, (int) ((float) bars.getHeight() * 0.5f - 2.0f), L, 1);
+    }
+}
+
+bool VU_METER::copyBackground (juce::Graphics& g)
+{
+    const auto placement = softwareTransform (g);
+    if (! placement.has_value())
+        return false;
+    // Moved by whole pixels only: the clip is then a list of rectangles, every fill covers
+    // whole pixels, and the picture is what drawing it there would give. A turned meter is
+    // clipped to its outline, whose last column the rasteriser covers only in part, so
+    // that column would show what lay below: it is drawn.
+    const auto& t = *placement;
+    const auto whole = [] (float v) { return v == std::floor (v) && std::abs (v) < 1.0e6f; };
+    if (! (t.isOnlyTranslation() && whole (t.getTranslationX()) && whole (t.getTranslationY())))
+        return false;
+
+    const auto s = vuSettings (*store);
+    const auto colour = meterSource (*store).colour;
+    const TBACKGROUND_KEY key { t, getWidth(), getHeight(), s.rows, colour.getARGB() };
+    if (background.isNull() || ! (key == background_key))
+    {
+        background_area = getLocalBounds().toFloat().transformedBy (t).getSmallestIntegerContainer();
+        background = juce::Image (juce::Image::RGB, juce::jmax (1, background_area.getWidth()), juce::jmax (1, background_area.getHeight()), false);
+        juce::Graphics picture (background);
+        picture.addTransform (t.translated ((float) -background_area.getX(), (float) -background_area.getY()));
+        picture.fillAll (juce::Colour (0xFF303030));
+        drawBackground (picture, geometryFor (s.rows), colour);
+        background_key = key;
+    }
+    g.setColour (juce::Colours::black);
+    g.drawImageAt (background, background_area.getX() - (int) t.getTranslationX(), background_area.getY() - (int) t.getTranslationY());
+    return true;
 }
 
 void VU_METER::drawTextQuarterTurn (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box,
@@ -172,14 +241,15 @@ void VU_METER::drawMeter (juce::Graphics& g)
     vuRunBallistics (channel_records, s, source, n, now, vuHistory (*store));
 
     // 12. Geometry.
-    const bool turned = isTransformed();
-    const int rows = s.rows;
-    const int rowHeight = turned ? (int) ((float) h * (rows == 2 ? 0.33f : 0.5f)) : 30;
-    const float k = juce::jlimit (1.0f, 2.0f, turned ? (float) rowHeight / 35.0f : (float) w / 250.0f);
-    const int L = (int) (0.85f * (float) w);
+    const auto geometry = geometryFor (s.rows);
+    const bool turned = geometry.turned;
+    const int rows = geometry.rows;
+    const int rowHeight = geometry.row_height;
+    const float k = geometry.k;
+    const int L = geometry.L;
     bar_rect = { 0, 0, L, rowHeight * rows };
     const int K = bar_rect.getX(), R = K + L, top = bar_rect.getY(), B = bar_rect.getBottom();
-    const int readoutWidth = (int) (0.18f * (float) L);
+    const int readoutWidth = geometry.readout_width;
     const float dbMin = s.db_min, dbMax = s.db_max, power = s.power;
     auto mapX = [&] (float v) { return vuAmplitudeToX (v, dbMin, dbMax, power, K, R); };
 
@@ -187,22 +257,11 @@ void VU_METER::drawMeter (juce::Graphics& g)
     const auto Phalf = halfAlpha (P);
     const auto Pb = P.brighter (0.4f);
     const auto Pd = P.darker (0.4f);
-    g.setColour (juce::Colour (0xAA202020));
-    g.fillRect (0, 0, L + readoutWidth, rowHeight * (rows + 1));
-    g.setColour (Phalf);
-    g.drawRect (bar_rect, 1);
-
+    if (! background_copied)
+        drawBackground (g, geometry, P);
     juce::ColourGradient gradient (juce::Colour (0x80002020), (float) K, 0.0f, juce::Colour (0xDDFF0000), (float) R, 0.0f, false);
     gradient.addColour (0.75, juce::Colour (0x60FFFF00));
-
-    g.fillCheckerBoard (bar_rect.toFloat(), 1.0f, (float) juce::jmax (1, bar_rect.getHeight()),
-                        juce::Colour (0x80151515), juce::Colour (0x80303030));
     const int barHeight = bar_rect.getHeight();
-    if (rows == 2)
-    {
-        g.setColour (P.withAlpha ((uint8_t) juce::jmin (255, juce::roundToInt (P.getAlpha() * 0.1f))));
-        g.fillRect (K, top + (int) ((float) barHeight * 0.5f - 2.0f), R - K, 1);
-    }
 
     // 18. - 19. The rows.
     const juce::Font numbers (12.0f * k);

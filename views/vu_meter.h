@@ -38,6 +38,10 @@ public:
 
     // Milliseconds of the paint clock; tests put in their own.
     std::function<int64_t()> clock;
+    // The paint fill and the meter's background (the dark box, the bars' outline and stripes)
+    // of a meter that is not turned, kept for the placement, size, rows and colour they were
+    // drawn for and copied on the next paints. Off: always drawn (tests compare).
+    bool cache_background = true;
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -62,5 +66,34 @@ public:
                                      const juce::Font& font, juce::Colour colour);
 
 private:
+    // The geometry of one paint (steps 12 of the meter): from the size, turn and rows.
+    struct TGEOMETRY
+    {
+        bool turned = false;
+        int rows = 1, row_height = 30, L = 0, readout_width = 0;
+        float k = 1.0f;
+    };
+    TGEOMETRY geometryFor (int rows) const;
+    // What the background picture was drawn for.
+    struct TBACKGROUND_KEY
+    {
+        juce::AffineTransform transform;
+        int width = 0, height = 0, rows = 0;
+        uint32_t colour = 0;
+        bool operator== (const TBACKGROUND_KEY& o) const noexcept
+        {
+            return transform == o.transform && width == o.width && height == o.height && rows == o.rows && colour == o.colour;
+        }
+    };
+    juce::Image background;
+    juce::Rectangle<int> background_area;   // where it lands, in the target's pixels
+    TBACKGROUND_KEY background_key;
+    bool background_copied = false;         // this paint's fill and background came from the picture
+
+    // Copies the picture (drawn anew when its key changed) into g, when g is a software
+    // context that places the meter on whole pixels, not turned or turned by a quarter.
+    bool copyBackground (juce::Graphics& g);
+    static void drawBackground (juce::Graphics& g, const TGEOMETRY& geometry, juce::Colour P);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VU_METER)
 };
