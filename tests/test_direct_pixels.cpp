@@ -237,3 +237,41 @@ TEST (DirectPixels, ResampledImageMatchesTheRenderer)
         EXPECT_GT (differingPixels (noisyPicture (c.target, 160, 120, 9), reference), 20) << c.name << ": the image must show";
     }
 }
+
+TEST (DirectPixels, FillsInTurnGiveTheRenderersPixels)
+{
+    // Translucent and opaque colours in turn over RGB and ARGB pictures, under a clip of one
+    // rectangle, of several, and moved by an origin.
+    const juce::Colour colours[] = { juce::Colour (0x80336699), juce::Colour (0xAA202020), juce::Colour (0x01FFFFFF) };
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (int clipCase = 0; clipCase < 3; ++clipCase)
+        {
+            auto reference = noisyPicture (format, 90, 70, 11);
+            auto written = reference.createCopy();
+            const auto draw = [&] (juce::Image& image, bool direct)
+            {
+                juce::Graphics g (image);
+                if (clipCase == 1)
+                {
+                    juce::RectangleList<int> clip ({ 0, 0, 40, 70 });
+                    clip.add ({ 50, 10, 30, 30 });
+                    g.reduceClipRegion (clip);
+                }
+                if (clipCase == 2)
+                    g.setOrigin ({ 7, 5 });
+                const juce::Rectangle<int> area (3, 4, 80, 60);
+                if (direct)
+                    fillRectInTurnDirect (g, area, { colours[0], colours[1], colours[2] });
+                else
+                    for (const auto& c : colours)
+                    {
+                        g.setColour (c);
+                        g.fillRect (area);
+                    }
+            };
+            draw (reference, false);
+            draw (written, true);
+            EXPECT_EQ (differingPixels (written, reference), 0) << (int) format << " clip " << clipCase;
+            EXPECT_GT (differingPixels (noisyPicture (format, 90, 70, 11), reference), 1000);
+        }
+}
