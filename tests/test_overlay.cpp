@@ -572,3 +572,53 @@ TEST (OverlayReadout, ValueBoxShrinksWithoutALevelAndVanishesWithNoEntries)
             EXPECT_GT (drawn (image, box.withHeight (c.filledRows).reduced (6)), 2000) << c.name;
     }
 }
+
+TEST (OverlayReadout, OutlinedTextKeptFromFrameToFrameDrawsWhatStrokingItGives)
+{
+    // The outlined text as stroking and filling its glyph outline draws it, each time anew.
+    const auto reference = [] (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, const juce::Font& font)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (font, text, (float) area.getX() + 1.0f, (float) area.getY() + 1.0f,
+                              (float) area.getWidth() - 1.0f, (float) area.getHeight() - 1.0f, juce::Justification::topLeft, 2, 0.0f);
+        juce::Path path;
+        glyphs.createPath (path);
+        const juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+        const juce::Colour outline (0xC0102030);
+        const auto half = [] (juce::Colour c) { return c.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt ((float) c.getAlpha() * 0.5f))); };
+        g.setColour (outline);
+        g.strokePath (path, stroke);
+        g.setColour (half (outline));
+        g.strokePath (path, stroke, juce::AffineTransform::translation (1.0f, 1.0f));
+        g.setColour (half (outline.contrasting (1.0f)));
+        g.fillPath (path);
+        g.setColour (juce::Colours::yellow);
+        g.fillPath (path);
+    };
+    const juce::Font font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::bold);
+    // The same text twice (the second from what was kept), another text in the same box,
+    // and the first again in another box.
+    struct Step { const char* text; juce::Rectangle<int> area; };
+    for (const auto& step : { Step { "-6.02 dB", { 10, 10, 80, 30 } }, Step { "-6.02 dB", { 10, 10, 80, 30 } },
+                              Step { "-12.50 dB", { 10, 10, 80, 30 } }, Step { "-6.02 dB", { 14, 12, 80, 30 } } })
+    {
+        juce::Image drawn (juce::Image::RGB, 100, 50, true), expected (juce::Image::RGB, 100, 50, true);
+        {
+            juce::Graphics g (drawn);
+            drawOutlinedText (g, step.text, step.area, juce::Colours::yellow, juce::Colour (0xC0102030), font, juce::Justification::topLeft);
+        }
+        {
+            juce::Graphics g (expected);
+            reference (g, step.text, step.area, font);
+        }
+        int differing = 0, inked = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 100; ++x)
+            {
+                differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+                inked += expected.getPixelAt (x, y) != juce::Colours::black ? 1 : 0;
+            }
+        EXPECT_EQ (differing, 0) << step.text;
+        EXPECT_GT (inked, 50) << step.text;
+    }
+}

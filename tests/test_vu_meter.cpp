@@ -429,3 +429,38 @@ TEST (VuMeter, CachedBackgroundPaintsWhatDrawingItGives)
         s.skin_main.setColor (COLOUR_SUM_STROKE, sumColour);
     }
 }
+
+TEST (VuMeter, TurnedTextKeptFromPaintToPaintDrawsItsOutline)
+{
+    const juce::Font font (14.0f);
+    struct Step { const char* text; juce::Rectangle<int> box; };
+    for (const auto& step : { Step { "-12.0", { 20, 20, 20, 20 } }, Step { "-12.0", { 20, 20, 20, 20 } },
+                              Step { "-3.5", { 20, 20, 20, 20 } }, Step { "-12.0", { 24, 10, 20, 20 } } })
+    {
+        juce::Image drawn (juce::Image::RGB, 60, 60, true), expected (juce::Image::RGB, 60, 60, true);
+        {
+            juce::Graphics g (drawn);
+            VU_METER::drawTextQuarterTurn (g, step.text, step.box, font, juce::Colours::white);
+        }
+        {
+            // The outline laid out, turned about its corner and moved, each time anew.
+            juce::GlyphArrangement glyphs;
+            glyphs.addCurtailedLineOfText (font, step.text, 0.0f, 0.0f, 1.0e10f, false);
+            juce::Path outline;
+            glyphs.createPath (outline);
+            const auto corner = outline.getBounds().getTopLeft();
+            outline.applyTransform (juce::AffineTransform::rotation (1.570795f, corner.x, corner.y)
+                                        .translated ((float) (step.box.getX() + step.box.getWidth() / 2) - corner.x,
+                                                     (float) (step.box.getY() + step.box.getHeight() / 2) - corner.y));
+            juce::Graphics g (expected);
+            g.setColour (juce::Colours::white);
+            g.fillPath (outline);
+        }
+        int differing = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << step.text;
+        EXPECT_GT (countPixels (expected, expected.getBounds(), juce::Colours::white, 120), 5) << step.text;
+    }
+}

@@ -12,6 +12,7 @@
 #include "views/overlay_readouts.h"
 #include "views/zoom_horizontal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -406,25 +407,65 @@ void LAYER_OVERLAY::drawLoudness (juce::Graphics& g)
                          (int) ((float) W + 40.0f), juce::Justification::right);
 }
 
+namespace
+{
+    // An outlined text's glyph outline and its two strokes, kept while the text, its box,
+    // font and justification and the target's pixel scale stay: laying the glyphs out and
+    // stroking them costs more than filling the results, which is what drawing them does.
+    struct TOUTLINED_TEXT
+    {
+        juce::String text;
+        juce::Rectangle<int> area;
+        juce::Font font;
+        juce::Justification justification { 0 };
+        float scale = 0.0f;
+        juce::Path path, stroke, shifted_stroke;
+    };
+}
+
 void drawOutlinedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                        juce::Colour textColour, juce::Colour outlineColour, const juce::Font& font,
                        juce::Justification justification)
 {
     if (text.isEmpty())
         return;
-    juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (font, text, (float) area.getX() + 1.0f, (float) area.getY() + 1.0f,
-                          (float) area.getWidth() - 1.0f, (float) area.getHeight() - 1.0f, justification, 2, 0.0f);
-    juce::Path path;
-    glyphs.createPath (path);
+    // The overlay draws two such texts a frame; message thread (or the render thread under
+    // the message lock), so one small table serves every overlay.
+    static TOUTLINED_TEXT kept[4];
+    static int next = 0;
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    auto* entry = std::find_if (std::begin (kept), std::end (kept), [&] (const TOUTLINED_TEXT& k)
+    {
+        return k.scale == scale && k.area == area && k.justification == justification && k.text == text && k.font == font;
+    });
+    if (entry == std::end (kept))
+    {
+        entry = &kept[next];
+        next = (next + 1) % 4;
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (font, text, (float) area.getX() + 1.0f, (float) area.getY() + 1.0f,
+                              (float) area.getWidth() - 1.0f, (float) area.getHeight() - 1.0f, justification, 2, 0.0f);
+        entry->path.clear();
+        glyphs.createPath (entry->path);
+        // What Graphics::strokePath fills.
+        const juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+        entry->stroke.clear();
+        entry->shifted_stroke.clear();
+        stroke.createStrokedPath (entry->stroke, entry->path, {}, scale);
+        stroke.createStrokedPath (entry->shifted_stroke, entry->path, juce::AffineTransform::translation (1.0f, 1.0f), scale);
+        entry->text = text;
+        entry->area = area;
+        entry->font = font;
+        entry->justification = justification;
+        entry->scale = scale;
+    }
 
-    const juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
     g.setColour (outlineColour);
-    g.strokePath (path, stroke);
+    g.fillPath (entry->stroke);
     g.setColour (halfAlpha (outlineColour));
-    g.strokePath (path, stroke, juce::AffineTransform::translation (1.0f, 1.0f));
+    g.fillPath (entry->shifted_stroke);
     g.setColour (halfAlpha (outlineColour.contrasting (1.0f)));
-    g.fillPath (path);
+    g.fillPath (entry->path);
     g.setColour (textColour);
-    g.fillPath (path);
+    g.fillPath (entry->path);
 }

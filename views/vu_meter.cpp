@@ -6,6 +6,7 @@
 #include "engine/sound_store.h"
 #include "views/direct_pixels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -195,23 +196,55 @@ bool VU_METER::copyBackground (juce::Graphics& g)
     return true;
 }
 
+namespace
+{
+    // A turned text's outline, kept while its text, font and box stay: the scale's labels
+    // and the numbers repeat from paint to paint, and laying glyphs out and turning their
+    // outlines costs more than filling them.
+    struct TTURNED_TEXT
+    {
+        juce::String text;
+        juce::Rectangle<int> box;
+        juce::Font font;
+        juce::Path outline;
+    };
+}
+
 void VU_METER::drawTextQuarterTurn (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box,
                                     const juce::Font& font, juce::Colour colour)
 {
     if (g.getClipBounds().isEmpty())
         return;
-    juce::GlyphArrangement glyphs;
-    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, 1.0e10f, false);
-    juce::Path outline;
-    glyphs.createPath (outline);
-    if (outline.isEmpty())
+    // Message thread (or the render thread under the message lock): one table for every meter.
+    constexpr int KEPT = 48;
+    static TTURNED_TEXT kept[KEPT];
+    static int next = 0;
+    auto* entry = std::find_if (std::begin (kept), std::end (kept), [&] (const TTURNED_TEXT& k)
+                                { return k.box == box && k.text == text && k.font == font; });
+    if (entry == std::end (kept))
+    {
+        entry = &kept[next];
+        next = (next + 1) % KEPT;
+        juce::GlyphArrangement glyphs;
+        glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, 1.0e10f, false);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        if (! outline.isEmpty())
+        {
+            const auto corner = outline.getBounds().getTopLeft();
+            outline.applyTransform (juce::AffineTransform::rotation (1.570795f, corner.x, corner.y)
+                                        .translated ((float) (box.getX() + box.getWidth() / 2) - corner.x,
+                                                     (float) (box.getY() + box.getHeight() / 2) - corner.y));
+        }
+        entry->outline = std::move (outline);
+        entry->text = text;
+        entry->box = box;
+        entry->font = font;
+    }
+    if (entry->outline.isEmpty())
         return;
-    const auto corner = outline.getBounds().getTopLeft();
-    outline.applyTransform (juce::AffineTransform::rotation (1.570795f, corner.x, corner.y)
-                                .translated ((float) (box.getX() + box.getWidth() / 2) - corner.x,
-                                             (float) (box.getY() + box.getHeight() / 2) - corner.y));
     g.setColour (colour);
-    g.fillPath (outline);
+    g.fillPath (entry->outline);
 }
 
 void VU_METER::drawMeter (juce::Graphics& g)
