@@ -275,3 +275,56 @@ TEST (DirectPixels, FillsInTurnGiveTheRenderersPixels)
             EXPECT_GT (differingPixels (noisyPicture (format, 90, 70, 11), reference), 1000);
         }
 }
+
+TEST (DirectPixels, SparseImageTransformedGivesTheRenderersPixels)
+{
+    // A trail of dots as the correlation meter leaves it: a few pixels, some on the edges
+    // and corners, most of the image transparent.
+    juce::Image dots (juce::Image::ARGB, 64, 64, true);
+    const juce::Point<int> at[] = { { 0, 0 }, { 63, 63 }, { 0, 40 }, { 31, 32 }, { 32, 32 }, { 50, 7 }, { 63, 0 } };
+    for (size_t i = 0; i < std::size (at); ++i)
+        dots.setPixelAt (at[i].x, at[i].y, juce::Colour ((uint8_t) 200, (uint8_t) (40 * i), (uint8_t) 90, (uint8_t) (255 - 30 * i)));
+    juce::Image empty (juce::Image::ARGB, 64, 64, true);
+    const auto noisy = noisyPicture (juce::Image::ARGB, 64, 64, 17);
+
+    struct Case { const char* name; float scale; float opacity; int clip; };
+    const Case cases[] = {
+        { "turned, zoomed out",    0.25f, 1.0f, 0 },
+        { "turned",                1.0f,  1.0f, 0 },
+        { "turned, zoomed in",     2.5f,  1.0f, 1 },
+        { "turned, zoomed in most", 4.0f, 0.6f, 2 },
+    };
+    const juce::Image* images[] = { &dots, &empty, &noisy };
+    for (const auto* image : images)
+        for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+            for (const auto& c : cases)
+            {
+                const auto t = juce::AffineTransform::rotation (juce::MathConstants<float>::pi * 0.25f, 32.0f, 32.0f)
+                                   .scaled (c.scale, c.scale, 32.0f, 32.0f)
+                                   .translated (40.0f - 32.0f, 45.0f - 32.0f);
+                const auto draw = [&] (juce::Image& target, bool sparse)
+                {
+                    juce::Graphics g (target);
+                    if (c.clip == 1)
+                    {
+                        juce::RectangleList<int> clip ({ 0, 0, 45, 90 });
+                        clip.add ({ 50, 20, 30, 50 });
+                        g.reduceClipRegion (clip);
+                    }
+                    if (c.clip == 2)
+                    {
+                        juce::Path p;
+                        p.addEllipse (5.0f, 8.0f, 70.0f, 75.0f);
+                        g.reduceClipRegion (p);
+                    }
+                    g.setOpacity (c.opacity);
+                    if (! sparse || ! drawSparseImageTransformed (g, *image, t))
+                        g.drawImageTransformed (*image, t);
+                };
+                auto reference = noisyPicture (format, 80, 90, 23);
+                auto written = reference.createCopy();
+                draw (reference, false);
+                draw (written, true);
+                EXPECT_EQ (differingPixels (written, reference), 0) << c.name << " format " << (int) format;
+            }
+}

@@ -83,7 +83,8 @@ void CORROLOMETER::paint (juce::Graphics& g)
 
     // 6. - 9.
     const auto T = corroTransform (scale, W, H);
-    if (! g.getClipBounds().isEmpty())
+    // Mostly transparent: the rows of it with nothing to show are passed over.
+    if (! g.getClipBounds().isEmpty() && ! drawSparseImageTransformed (g, persistence, T))
         g.drawImageTransformed (persistence, T);
     const float thickness = 0.5f * scale + 0.5f;
     const auto glowColour = juce::Colour (0xFF00FFFF).withHue (plot.getHue());

@@ -461,3 +461,141 @@ void fillRectInTurnDirect (juce::Graphics& g, juce::Rectangle<int> area, std::in
                     d[k] = table[k][d[k]];
         }
 }
+
+namespace
+{
+    // Which 8 x 8 tiles of an ARGB image hold a pixel that is not transparent, widened by
+    // a tile all round, so that one look tells whether anything lies within 8 pixels.
+    struct TOCCUPIED_TILES
+    {
+        static constexpr int TILE = 8;
+        int columns = 0, rows = 0;
+        std::vector<uint8_t> near;
+
+        explicit TOCCUPIED_TILES (const juce::Image::BitmapData& src)
+            : columns ((src.width + TILE - 1) / TILE), rows ((src.height + TILE - 1) / TILE)
+        {
+            std::vector<uint8_t> own ((size_t) (columns * rows), 0);
+            for (int y = 0; y < src.height; ++y)
+            {
+                const auto* line = reinterpret_cast<const juce::uint32*> (src.getLinePointer (y));
+                for (int x = 0; x < src.width; ++x)
+                    if (line[x] != 0)
+                        own[(size_t) ((y / TILE) * columns + x / TILE)] = 1;
+            }
+            near.assign (own.size(), 0);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    if (own[(size_t) (r * columns + c)] != 0)
+                        for (int dr = juce::jmax (0, r - 1); dr <= juce::jmin (rows - 1, r + 1); ++dr)
+                            for (int dc = juce::jmax (0, c - 1); dc <= juce::jmin (columns - 1, c + 1); ++dc)
+                                near[(size_t) (dr * columns + dc)] = 1;
+        }
+
+        bool nearInk (float x, float y) const noexcept
+        {
+            const int c = juce::jlimit (0, columns - 1, (int) std::floor (x) / TILE);
+            const int r = juce::jlimit (0, rows - 1, (int) std::floor (y) / TILE);
+            return near[(size_t) (r * columns + c)] != 0;
+        }
+    };
+
+    // The coverage's runs, handed on to the renderer's filler unless all they would read is
+    // transparent. A run is passed whole or not at all: the filler steps through each run
+    // from its own start.
+    struct TSPARSE_COVERAGE
+    {
+        const juce::EdgeTable& table;
+        const TOCCUPIED_TILES& tiles;
+        juce::AffineTransform inverse;   // target pixel to source pixel
+        float step = 1.0f;               // target pixels between two looks along a run
+
+        template <class FILLER>
+        struct TPASS
+        {
+            FILLER& filler;
+            const TSPARSE_COVERAGE& coverage;
+            int y = 0;
+
+            // Every source pixel a target pixel of the run reads lies within 2 pixels of
+            // the exact source point; every such point lies within step / 2 target pixels,
+            // at most 6 source pixels, of a look, and each look covers 8 pixels all round.
+            bool reads (int x, int width) const noexcept
+            {
+                const float centreY = (float) y + 0.5f;
+                for (float t = 0.0f;; t += coverage.step)
+                {
+                    const float at = juce::jmin (t, (float) width);
+                    float sx = (float) x + 0.5f + at, sy = centreY;
+                    coverage.inverse.transformPoint (sx, sy);
+                    if (coverage.tiles.nearInk (sx, sy))
+                        return true;
+                    if (at >= (float) width)
+                        return false;
+                }
+            }
+
+            void setEdgeTableYPos (int newY) noexcept                   { y = newY; filler.setEdgeTableYPos (newY); }
+            void handleEdgeTablePixel (int x, int level) noexcept       { if (reads (x, 1)) filler.handleEdgeTablePixel (x, level); }
+            void handleEdgeTablePixelFull (int x) noexcept              { if (reads (x, 1)) filler.handleEdgeTablePixelFull (x); }
+            void handleEdgeTableLine (int x, int width, int level) noexcept { if (reads (x, width)) filler.handleEdgeTableLine (x, width, level); }
+            void handleEdgeTableLineFull (int x, int width) noexcept    { if (reads (x, width)) filler.handleEdgeTableLineFull (x, width); }
+        };
+
+        // What the renderer's fillers call on the coverage.
+        template <class FILLER>
+        void iterate (FILLER& filler) const
+        {
+            TPASS<FILLER> pass { filler, *this };
+            table.iterate (pass);
+        }
+    };
+}
+
+bool drawSparseImageTransformed (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& userTransform)
+{
+    using TEDGE_TABLE_CLIP = juce::RenderingHelpers::ClipRegions<TSTATE>::EdgeTableRegion;
+    if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return false;
+    auto* context = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (context == nullptr)
+        return false;
+    auto* state = TSOFTWARE_CONTEXT_ACCESS::currentState (*context);
+    if (state == nullptr || ! state->image.isValid())
+        return false;
+    // Nothing is drawn without a clip or with a transparent colour (SavedStateBase::drawImage).
+    if (state->clip == nullptr || state->fillType.colour.isTransparent())
+        return true;
+    const auto t = state->transform.getTransformWith (userTransform);
+    // A move is a copy (the renderer's own way is fast); nothing shows through a singular transform.
+    if (t.isSingularity() || (std::abs (t.mat00 - 1.0f) <= 0.002f && std::abs (t.mat11 - 1.0f) <= 0.002f
+                              && std::abs (t.mat01) <= 0.002f && std::abs (t.mat10) <= 0.002f))
+        return false;
+
+    // The clip to the image's outline, as the renderer's clipToPath makes it.
+    std::optional<juce::EdgeTable> table;
+    if (auto* rectangles = dynamic_cast<TRECTANGLE_CLIP*> (state->clip.get()))
+        table.emplace (rectangles->clip);
+    else if (auto* edges = dynamic_cast<TEDGE_TABLE_CLIP*> (state->clip.get()))
+        table.emplace (edges->edgeTable);
+    else
+        return false;
+    juce::Path outline;
+    outline.addRectangle (image.getBounds());
+    const juce::EdgeTable shape (table->getMaximumBounds(), outline, t);
+    table->clipToEdgeTable (shape);
+    if (table->isEmpty())
+        return true;
+
+    juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const TOCCUPIED_TILES tiles (source);
+    TSPARSE_COVERAGE coverage { *table, tiles, t.inverted() };
+    const float perPixel = std::hypot (coverage.inverse.mat00, coverage.inverse.mat10);
+    if (perPixel > 8.0f)
+        return false;   // each target pixel would stride past the tiles a look covers
+    coverage.step = juce::jmax (1.0f, std::floor (10.0f / juce::jmax (perPixel, 1.0e-3f)));
+    juce::RenderingHelpers::EdgeTableFillers::renderImageTransformed (coverage, dest, source, state->fillType.colour.getAlpha(),
+                                                                      t, state->interpolationQuality, false);
+    return true;
+}

@@ -52,3 +52,10 @@ std::optional<juce::AffineTransform> softwareTransform (juce::Graphics& g);
 // Through g where the target cannot be reached. Leaves g's colour as it found it or at the
 // last colour.
 void fillRectInTurnDirect (juce::Graphics& g, juce::Rectangle<int> area, std::initializer_list<juce::Colour> colours);
+
+// Graphics::drawImageTransformed (image, t) for an ARGB image that is mostly transparent,
+// under any transform beyond a move: the renderer's own filler over the renderer's own
+// coverage, row by row, but a run of the coverage whose source pixels (with room for the
+// resampling) are all transparent is passed over, as blending nothing changes no pixel.
+// False (and nothing drawn) where g is not a software context: draw through g then.
+bool drawSparseImageTransformed (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t);
