@@ -410,15 +410,21 @@ bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, co
     return true;
 }
 
+namespace
+{
+    // g's current state when g is a software context, else null.
+    TSTATE* softwareState (juce::Graphics& g) noexcept
+    {
+        auto* context = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        return context != nullptr ? TSOFTWARE_CONTEXT_ACCESS::currentState (*context) : nullptr;
+    }
+}
+
 std::optional<juce::AffineTransform> softwareTransform (juce::Graphics& g)
 {
-    auto* context = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (context == nullptr)
-        return {};
-    auto* state = TSOFTWARE_CONTEXT_ACCESS::currentState (*context);
-    if (state == nullptr)
-        return {};
-    return state->transform.getTransform();
+    if (auto* state = softwareState (g))
+        return state->transform.getTransform();
+    return {};
 }
 
 void fillRectInTurnDirect (juce::Graphics& g, juce::Rectangle<int> area, std::initializer_list<juce::Colour> colours)
@@ -557,10 +563,7 @@ bool drawSparseImageTransformed (juce::Graphics& g, const juce::Image& image, co
     using TEDGE_TABLE_CLIP = juce::RenderingHelpers::ClipRegions<TSTATE>::EdgeTableRegion;
     if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
         return false;
-    auto* context = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (context == nullptr)
-        return false;
-    auto* state = TSOFTWARE_CONTEXT_ACCESS::currentState (*context);
+    auto* state = softwareState (g);
     if (state == nullptr || ! state->image.isValid())
         return false;
     // Nothing is drawn without a clip or with a transparent colour (SavedStateBase::drawImage).
