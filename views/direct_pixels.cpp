@@ -457,14 +457,26 @@ void fillRectInTurnDirect (juce::Graphics& g, juce::Rectangle<int> area, std::in
     }
 
     auto& dest = *target.bitmap;
-    const int bytes = dest.pixelFormat == juce::Image::RGB ? 3 : 4;
+    const bool rgb = dest.pixelFormat == juce::Image::RGB && dest.pixelStride == 3;
     for (const auto& r : target.clip)
         for (int row = r.getY(); row < r.getBottom(); ++row)
         {
             auto* d = dest.getPixelPointer (r.getX(), row);
-            for (int i = 0; i < r.getWidth(); ++i, d += dest.pixelStride)
-                for (int k = 0; k < bytes; ++k)
-                    d[k] = table[k][d[k]];
+            if (rgb)
+                for (int i = 0; i < r.getWidth(); ++i, d += 3)
+                {
+                    d[0] = table[0][d[0]];
+                    d[1] = table[1][d[1]];
+                    d[2] = table[2][d[2]];
+                }
+            else
+                for (int i = 0; i < r.getWidth(); ++i, d += dest.pixelStride)
+                {
+                    d[0] = table[0][d[0]];
+                    d[1] = table[1][d[1]];
+                    d[2] = table[2][d[2]];
+                    d[3] = table[3][d[3]];
+                }
         }
 }
 
