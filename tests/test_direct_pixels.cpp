@@ -123,6 +123,9 @@ namespace
             g.drawRect (juce::Rectangle<float> (30.5f, 12.25f, 60.0f, 25.5f), 1.5f);
             g.setColour (juce::Colours::white);
             g.drawText ("-6.02", 40, 40, 50, 14, juce::Justification::left);
+            // Wide, tall and deep glyphs, moved with the marks: their ink must be found again.
+            g.setFont (juce::Font (17.0f, juce::Font::bold | juce::Font::italic));
+            g.drawText (juce::String::fromUTF8 ("W\xc3\x85j@g|"), 60 + shift, 2, 60, 24, juce::Justification::left);
         }
     };
 

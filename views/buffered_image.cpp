@@ -68,11 +68,12 @@ namespace
         void drawGlyph (int glyph, const juce::AffineTransform& t) override
         {
             inner.drawGlyph (glyph, t);
-            // A glyph stands on its baseline at the origin; this box holds any glyph of the
-            // font with room to spare (accents above, descenders and wide letters).
+            // A glyph stands on its baseline at the origin, its ink within the font's height
+            // (ascent above, descent below) and about one height wide; this box holds it
+            // with room to spare (accents, overhangs, the widest letters).
             const auto& font = inner.getFont();
             const float h = font.getHeight(), w = h * juce::jmax (1.0f, font.getHorizontalScale());
-            mark (juce::Rectangle<float> (-2.0f * w, -2.0f * h, 6.0f * w, 3.5f * h).transformedBy (t));
+            mark (juce::Rectangle<float> (-w, -1.5f * h, 3.0f * w, 2.25f * h).transformedBy (t));
         }
         bool drawTextLayout (const juce::AttributedString& s, const juce::Rectangle<float>& r) override
         {
