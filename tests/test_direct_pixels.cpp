@@ -331,3 +331,29 @@ TEST (DirectPixels, SparseImageTransformedGivesTheRenderersPixels)
                 EXPECT_EQ (differingPixels (written, reference), 0) << c.name << " format " << (int) format;
             }
 }
+
+TEST (DirectPixels, ColourOverOpaqueIsWhatTheTwoFillsLeave)
+{
+    juce::Random random (5);
+    const juce::Colour fixed[] = { juce::Colour (0x00FFFFFF), juce::Colour (0xFF123456), juce::Colour (0x80FF8000), juce::Colour (0x01010101) };
+    for (int i = 0; i < 200; ++i)
+    {
+        const auto top = i < 4 ? fixed[i] : juce::Colour ((juce::uint32) random.nextInt());
+        const auto base = juce::Colour ((juce::uint32) random.nextInt()).withAlpha ((juce::uint8) 255);
+        for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        {
+            juce::Image two (format, 3, 3, true), one (format, 3, 3, true);
+            {
+                juce::Graphics g (two);
+                g.fillAll (base);
+                g.setColour (top);
+                g.fillRect (0, 0, 3, 3);
+            }
+            {
+                juce::Graphics g (one);
+                g.fillAll (colourOverOpaque (top, base));
+            }
+            EXPECT_EQ (two.getPixelAt (1, 1), one.getPixelAt (1, 1)) << i;
+        }
+    }
+}

@@ -420,6 +420,23 @@ namespace
     }
 }
 
+namespace
+{
+    // One channel of a premultiplied source blended over a target value (PixelRGB / PixelARGB::blend).
+    inline uint8_t blendedChannel (uint32_t source, uint32_t sourceAlpha, uint32_t target) noexcept
+    {
+        return (uint8_t) juce::jmin (255u, source + ((target * (256u - sourceAlpha)) >> 8));
+    }
+}
+
+juce::Colour colourOverOpaque (juce::Colour top, juce::Colour base) noexcept
+{
+    const auto p = top.getPixelARGB();
+    const auto a = p.getAlpha();
+    return juce::Colour (blendedChannel (p.getRed(), a, base.getRed()), blendedChannel (p.getGreen(), a, base.getGreen()),
+                         blendedChannel (p.getBlue(), a, base.getBlue()), (uint8_t) 255);
+}
+
 std::optional<juce::AffineTransform> softwareTransform (juce::Graphics& g)
 {
     if (auto* state = softwareState (g))
@@ -449,11 +466,10 @@ void fillRectInTurnDirect (juce::Graphics& g, juce::Rectangle<int> area, std::in
     for (const auto& colour : colours)
     {
         const auto p = colour.getPixelARGB();
-        const uint32_t keep = 256u - p.getAlpha();
         const uint32_t source[4] = { p.getBlue(), p.getGreen(), p.getRed(), p.getAlpha() };
         for (int k = 0; k < 4; ++k)
             for (auto& value : table[k])
-                value = (uint8_t) juce::jmin (255u, source[k] + ((value * keep) >> 8));
+                value = blendedChannel (source[k], p.getAlpha(), value);
     }
 
     auto& dest = *target.bitmap;

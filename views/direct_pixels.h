@@ -59,3 +59,7 @@ void fillRectInTurnDirect (juce::Graphics& g, juce::Rectangle<int> area, std::in
 // resampling) are all transparent is passed over, as blending nothing changes no pixel.
 // False (and nothing drawn) where g is not a software context: draw through g then.
 bool drawSparseImageTransformed (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t);
+
+// The colour a fill of `top` leaves on a pixel of the opaque colour `base`, as the software
+// renderer blends it: filling with it gives the same pixels as filling with `base`, then `top`.
+juce::Colour colourOverOpaque (juce::Colour top, juce::Colour base) noexcept;

@@ -1,8 +1,10 @@
 // The toolbar's life cycle, layout, painting, cell refresh and the settings-page hooks.
 #include "editor/toolbar/toolbar.h"
+
 #include "engine/data_manager.h"
 #include "engine/numeric_helpers.h"
 #include "engine/sound_store.h"
+#include "views/direct_pixels.h"
 
 TOOLBAR::TOOLBAR()
     : store (getSoundStore()),
@@ -110,8 +112,10 @@ void TOOLBAR::paint (juce::Graphics& g)
     const auto& skin = s.skin_main;
     const auto off = toolbarOffColour (s);
 
-    g.fillAll (skin.getColour (COLOUR_BACKGROUND).withAlpha ((juce::uint8) 0xff));
-    g.setColour (skin.getColour (COLOUR_BUTTONS_AREA));
+    // The buttons' area over the opaque background leaves one colour everywhere: one fill.
+    const auto background = skin.getColour (COLOUR_BACKGROUND).withAlpha ((juce::uint8) 0xff);
+    g.fillAll (background);
+    g.setColour (colourOverOpaque (skin.getColour (COLOUR_BUTTONS_AREA), background));
     g.fillRect (local_bounds);
 
     for (int i = 0; i < TOOLBAR_CELLS; ++i)
