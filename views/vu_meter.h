@@ -66,7 +66,7 @@ public:
                                      const juce::Font& font, juce::Colour colour);
 
 private:
-    // The geometry of one paint (steps 12 of the meter): from the size, turn and rows.
+    // The geometry of one paint, from the size, the turn and the rows.
     struct TGEOMETRY
     {
         bool turned = false;
