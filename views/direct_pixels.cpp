@@ -1,6 +1,8 @@
 // Direct pixel access to a software context's image; see views/direct_pixels.h.
 #include "views/direct_pixels.h"
 
+#include "engine/numeric_helpers.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -32,10 +34,53 @@ namespace
     // (PixelRGB / PixelARGB::blend). Four pixels at a time in 16-bit lanes where SSE2 is
     // there; the tail (and other machines) through the renderer's pixel types. A fully
     // transparent source pixel leaves the target as it is, so runs of them are passed over.
+   #if TRELVIK_AVX
+    // blendRow into RGB pixels on processors with AVX (and so SSSE3): the same formula, the
+    // three-byte pixels spread into words and packed back by byte shuffles rather than by
+    // shifts through memory. Returns how many pixels it did (a multiple of four).
+    __attribute__ ((target ("avx"))) int blendRowRgbAvx (juce::PixelRGB* d, const juce::PixelARGB* s, int count) noexcept
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi16 (256);
+        const __m128i spread = _mm_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+        const __m128i gather = _mm_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m128i alphas = _mm_setr_epi8 (6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+        auto* bytes = reinterpret_cast<juce::uint8*> (d);
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i src = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s + i));
+            if (_mm_testz_si128 (src, src))
+                continue;
+            auto* p = bytes + 3 * i;
+            juce::uint32 tail;
+            std::memcpy (&tail, p + 8, 4);
+            const __m128i dst = _mm_shuffle_epi8 (_mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)),
+                                                                      _mm_cvtsi32_si128 ((int) tail)), spread);
+            const __m128i sLo = _mm_unpacklo_epi8 (src, zero), sHi = _mm_unpackhi_epi8 (src, zero);
+            const __m128i dLo = _mm_unpacklo_epi8 (dst, zero), dHi = _mm_unpackhi_epi8 (dst, zero);
+            const __m128i kLo = _mm_sub_epi16 (full, _mm_shuffle_epi8 (sLo, alphas));
+            const __m128i kHi = _mm_sub_epi16 (full, _mm_shuffle_epi8 (sHi, alphas));
+            const __m128i rLo = _mm_add_epi16 (sLo, _mm_srli_epi16 (_mm_mullo_epi16 (dLo, kLo), 8));
+            const __m128i rHi = _mm_add_epi16 (sHi, _mm_srli_epi16 (_mm_mullo_epi16 (dHi, kHi), 8));
+            const __m128i packed = _mm_shuffle_epi8 (_mm_packus_epi16 (rLo, rHi), gather);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), packed);
+            tail = (juce::uint32) _mm_extract_epi32 (packed, 2);
+            std::memcpy (p + 8, &tail, 4);
+        }
+        return i;
+    }
+   #endif
+
     template <class PixelType>
     void blendRow (PixelType* d, const juce::PixelARGB* s, int count) noexcept
     {
         int i = 0;
+       #if TRELVIK_AVX
+        if constexpr (sizeof (PixelType) == 3)
+            if (cpu_runs_avx)
+                i = blendRowRgbAvx (d, s, count);
+       #endif
        #if defined (__SSE2__) || defined (_M_X64)
         constexpr bool rgb = sizeof (PixelType) == 3;
         const __m128i zero = _mm_setzero_si128();
