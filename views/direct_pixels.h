@@ -39,3 +39,9 @@ void drawImageAtDirect (juce::Graphics& g, const juce::Image& image, int x, int 
 // bilinear resampling and blend (exactly its pixels), with the work each row repeats done
 // once per row. False (and nothing drawn) when these do not hold: draw through g then.
 bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t);
+
+// Graphics::fillRect (area) in this colour on an image of its own (no clip, no transform),
+// as the software renderer blends a solid colour over whole pixels: per channel
+// min (255, c + (d (256 - alpha) >> 8)) with the colour premultiplied. RGB or ARGB images;
+// the area is held to the image.
+void fillRectDirect (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour);
