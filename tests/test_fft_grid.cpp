@@ -122,3 +122,44 @@ TEST (FftGrid, NoGridWhenOffOrStacked)
         EXPECT_EQ (countPixels (image, { 0, 0, 800, 400 }, isGrid) > 0, c.drawn) << c.name;
     }
 }
+
+TEST (FftGrid, KeptGridFollowsWhatItIsDrawnFrom)
+{
+    // The background and grid are kept between paints: after each change one of them is
+    // drawn from, the layer shows what a layer painting them for the first time shows.
+    struct Case { const char* name; std::function<void (TFFT_RIG&)> change; };
+    const Case cases[] = {
+        { "grid colour",      [] (TFFT_RIG& r) { r.s.skin_main.colours[COLOUR_GRID] = 0xFFFF2020; } },
+        { "background",       [] (TFFT_RIG& r) { r.s.skin_main.colours[COLOUR_BACKGROUND] = 0xFF202060; } },
+        { "grid type",        [] (TFFT_RIG& r) { r.s.fft.grid = FFT_GRID_SIMPLE; } },
+        { "dB range",         [] (TFFT_RIG& r) { fft_min_db = -90.0f; } },
+        { "vertical zoom",    [] (TFFT_RIG& r) { r.zoom_vertical.start = 0.2; r.zoom_vertical.end = 0.7; } },
+        { "zoomed axis",      [] (TFFT_RIG& r) { r.s.fft.zoom_fft = 1; r.zoom.start = 0.1; r.zoom.end = 0.6; } },
+        { "size",             [] (TFFT_RIG& r) { r.layer.setBounds (0, 0, 640, 300); } },
+    };
+    for (const auto& c : cases)
+    {
+        const float minDb = fft_min_db;
+        TFFT_RIG rig (0, 800, 400);
+        rig.s.fft.grid = FFT_GRID_DETAIL;
+        rig.s.fft.stroke = 0;
+        const auto before = rig.render();
+        c.change (rig);
+        const auto kept = rig.render();
+        TFFT_RIG fresh (0, 800, 400);
+        fresh.s.fft.grid = FFT_GRID_DETAIL;
+        fresh.s.fft.stroke = 0;
+        c.change (fresh);
+        const auto first = fresh.render();
+        int differing = 0, changed = 0;
+        for (int y = 0; y < first.getHeight(); ++y)
+            for (int x = 0; x < first.getWidth(); ++x)
+            {
+                differing += kept.getPixelAt (x, y) != first.getPixelAt (x, y) ? 1 : 0;
+                changed += x < before.getWidth() && y < before.getHeight() && kept.getPixelAt (x, y) != before.getPixelAt (x, y) ? 1 : 0;
+            }
+        EXPECT_EQ (differing, 0) << c.name;
+        EXPECT_GT (changed, 50) << c.name << ": the change must show";
+        fft_min_db = minDb;
+    }
+}

@@ -1,6 +1,8 @@
 // Direct pixel access to a software context's image; see views/direct_pixels.h.
 #include "views/direct_pixels.h"
 
+#include "engine/numeric_helpers.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -27,6 +29,69 @@ namespace
         }
     };
 
+   #if TRELVIK_AVX
+    // One row of premultiplied ARGB source blended over `count` RGB or ARGB target pixels at
+    // an opacity weight of 1..256 by the renderer's rule (PixelRGB / PixelARGB::blend with
+    // an extra alpha), per channel: s' = (s weight) >> 8, then min (255, s' + (d (256 - a')
+    // >> 8)); at weight 256, s' = s. On processors with AVX (and so SSSE3), four pixels at a
+    // time; three-byte pixels are spread into words and packed back by byte shuffles.
+    // Fully transparent source pixels change nothing and are passed over. Returns how many
+    // pixels it did (a multiple of four).
+    template <class PixelType>
+    __attribute__ ((target ("avx"))) int blendRowAvx (PixelType* d, const juce::PixelARGB* s, int count, juce::uint32 weight) noexcept
+    {
+        constexpr bool rgb = sizeof (PixelType) == 3;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi16 (256);
+        const __m128i w = _mm_set1_epi16 ((short) weight);
+        const bool weighted = weight < 256;
+        const __m128i spread = _mm_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+        const __m128i gather = _mm_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m128i alphas = _mm_setr_epi8 (6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+        auto* bytes = reinterpret_cast<juce::uint8*> (d);
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i src = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s + i));
+            if (_mm_testz_si128 (src, src))
+                continue;
+            auto* p = bytes + sizeof (PixelType) * (size_t) i;
+            __m128i dst;
+            juce::uint32 tail = 0;
+            if constexpr (rgb)
+            {
+                std::memcpy (&tail, p + 8, 4);
+                dst = _mm_shuffle_epi8 (_mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)),
+                                                            _mm_cvtsi32_si128 ((int) tail)), spread);
+            }
+            else
+                dst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p));
+            __m128i sLo = _mm_unpacklo_epi8 (src, zero), sHi = _mm_unpackhi_epi8 (src, zero);
+            if (weighted)
+            {
+                sLo = _mm_srli_epi16 (_mm_mullo_epi16 (sLo, w), 8);
+                sHi = _mm_srli_epi16 (_mm_mullo_epi16 (sHi, w), 8);
+            }
+            const __m128i dLo = _mm_unpacklo_epi8 (dst, zero), dHi = _mm_unpackhi_epi8 (dst, zero);
+            const __m128i kLo = _mm_sub_epi16 (full, _mm_shuffle_epi8 (sLo, alphas));
+            const __m128i kHi = _mm_sub_epi16 (full, _mm_shuffle_epi8 (sHi, alphas));
+            const __m128i rLo = _mm_add_epi16 (sLo, _mm_srli_epi16 (_mm_mullo_epi16 (dLo, kLo), 8));
+            const __m128i rHi = _mm_add_epi16 (sHi, _mm_srli_epi16 (_mm_mullo_epi16 (dHi, kHi), 8));
+            const __m128i result = _mm_packus_epi16 (rLo, rHi);   // saturates as the renderer clamps
+            if constexpr (rgb)
+            {
+                const __m128i packed = _mm_shuffle_epi8 (result, gather);
+                _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), packed);
+                tail = (juce::uint32) _mm_extract_epi32 (packed, 2);
+                std::memcpy (p + 8, &tail, 4);
+            }
+            else
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), result);
+        }
+        return i;
+    }
+   #endif
+
     // One row of premultiplied ARGB source blended over `count` target pixels at full
     // opacity by the renderer's own rule, per channel: min (255, s + (d (256 - a) >> 8))
     // (PixelRGB / PixelARGB::blend). Four pixels at a time in 16-bit lanes where SSE2 is
@@ -36,6 +101,11 @@ namespace
     void blendRow (PixelType* d, const juce::PixelARGB* s, int count) noexcept
     {
         int i = 0;
+       #if TRELVIK_AVX
+        if constexpr (sizeof (PixelType) == 3)
+            if (cpu_runs_avx)
+                i = blendRowAvx (d, s, count, 256);
+       #endif
        #if defined (__SSE2__) || defined (_M_X64)
         constexpr bool rgb = sizeof (PixelType) == 3;
         const __m128i zero = _mm_setzero_si128();
@@ -122,6 +192,36 @@ namespace
         }
     }
 
+   #if TRELVIK_AVX
+    // TROW_SAMPLER's four-pixel averages for pixels whose two source columns are both inside
+    // the image, on processors with AVX (and so SSE4.1), four pixels at a time: per channel
+    // (256 128 + (256 - sub x) left + sub x right) >> 16, where left and right are the
+    // row's vertically weighted columns at offsets[i] (in words) and four words further.
+    __attribute__ ((target ("avx"))) inline __m128i sampleOneAvx (const juce::uint32* columns, int offset, juce::uint32 subX) noexcept
+    {
+        const auto* v = reinterpret_cast<const __m128i*> (columns + offset);
+        const __m128i right = _mm_set1_epi32 ((int) subX);
+        const __m128i sum = _mm_add_epi32 (_mm_mullo_epi32 (_mm_loadu_si128 (v), _mm_sub_epi32 (_mm_set1_epi32 (256), right)),
+                                           _mm_mullo_epi32 (_mm_loadu_si128 (v + 1), right));
+        return _mm_srli_epi32 (_mm_add_epi32 (_mm_set1_epi32 (256 * 128), sum), 16);
+    }
+
+    __attribute__ ((target ("avx"))) int sampleInsideAvx (juce::PixelARGB* out, const juce::uint32* columns, const int* offsets,
+                                                          const juce::uint32* subX, int count) noexcept
+    {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i packed = _mm_packus_epi16 (_mm_packus_epi32 (sampleOneAvx (columns, offsets[i], subX[i]),
+                                                                       sampleOneAvx (columns, offsets[i + 1], subX[i + 1])),
+                                                     _mm_packus_epi32 (sampleOneAvx (columns, offsets[i + 2], subX[i + 2]),
+                                                                       sampleOneAvx (columns, offsets[i + 3], subX[i + 3])));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), packed);
+        }
+        return i;
+    }
+   #endif
+
     // One target row of the resampled image (medium quality, no tiling) into `out`, as the
     // renderer's TransformedImageFill::generate writes it: four-pixel averages inside, two-
     // pixel ones along the edges, the nearest pixel beyond the corners. Inside, the vertical
@@ -149,6 +249,25 @@ namespace
             const auto* bottom = top + src.lineStride;
             for (int i = 0; i < n; ++i)
                 columns[(size_t) i] = (256 - sub_y) * top[i] + sub_y * bottom[i];
+        }
+
+        // sample, with the pixels from insideFrom to insideTo (whose two source columns are
+        // inside the image) taken four at a time where the processor allows: offsets and
+        // subX are theirs, from insideFrom on.
+        void sample (juce::PixelARGB* out, const int* hiResX, int count, int insideFrom, int insideTo,
+                     const int* offsets, const juce::uint32* subX)
+        {
+           #if TRELVIK_AVX
+            if (cpu_runs_avx && inside_y && insideTo - insideFrom >= 4)
+            {
+                sample (out, hiResX, insideFrom);
+                const int done = sampleInsideAvx (out + insideFrom, columns.data(), offsets, subX, insideTo - insideFrom);
+                sample (out + insideFrom + done, hiResX + insideFrom + done, count - insideFrom - done);
+                return;
+            }
+           #endif
+            juce::ignoreUnused (insideFrom, insideTo, offsets, subX);
+            sample (out, hiResX, count);
         }
 
         void sample (juce::PixelARGB* out, const int* hiResX, int count)
@@ -328,7 +447,18 @@ bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, co
     // draws the run's first pixel on its own (full coverage: at the colour's alpha + 1),
     // then the whole pixels after it as one span (coverage 255), then a partial last pixel;
     // each sampled from its own start, as the renderer's span interpolator does.
-    struct TPIECE { int x = 0, count = 0; juce::uint32 weight = 0; bool plain = false; std::vector<int> hiResX; };
+    struct TPIECE
+    {
+        int x = 0, count = 0;
+        juce::uint32 weight = 0;
+        bool plain = false;
+        std::vector<int> hiResX;
+        // The pixels whose two source columns are inside the image (one run, the source
+        // columns being monotonic): their column offsets and weights, the same on every row.
+        int inside_from = 0, inside_to = 0;
+        std::vector<int> offsets;
+        std::vector<juce::uint32> sub_x;
+    };
     std::vector<TPIECE> pieces;
     {
         const auto pixel = [&] (int px, int level)
@@ -380,6 +510,23 @@ bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, co
         sampler.first_column = lo;
         sampler.last_column = lo <= hi ? hi : lo - 1;
     }
+    for (auto& piece : pieces)
+    {
+        const auto inside = [&] (int i) { return juce::isPositiveAndBelow (piece.hiResX[(size_t) i] >> 8, source.width - 1); };
+        int from = 0;
+        while (from < piece.count && ! inside (from))
+            ++from;
+        int to = from;
+        while (to < piece.count && inside (to))
+            ++to;
+        piece.inside_from = from;
+        piece.inside_to = to;
+        for (int i = from; i < to; ++i)
+        {
+            piece.offsets.push_back (((piece.hiResX[(size_t) i] >> 8) - sampler.first_column) * 4);
+            piece.sub_x.push_back ((juce::uint32) (piece.hiResX[(size_t) i] & 255));
+        }
+    }
 
     std::vector<juce::PixelARGB> span ((size_t) r.getWidth() + 1);
     auto& dest = *target.bitmap;
@@ -390,10 +537,22 @@ bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, co
         sampler.startRow ((int) (y1 * 256.0f) - 128);
         for (const auto& piece : pieces)
         {
-            sampler.sample (span.data(), piece.hiResX.data(), piece.count);
+            sampler.sample (span.data(), piece.hiResX.data(), piece.count, piece.inside_from, piece.inside_to,
+                            piece.offsets.data(), piece.sub_x.data());
             const auto blendPiece = [&] (auto* d)
             {
-                if (piece.plain)
+                int done = 0;
+               #if TRELVIK_AVX
+                if (cpu_runs_avx)
+                    done = blendRowAvx (d, span.data(), piece.count, piece.plain ? 256u : piece.weight);
+               #endif
+                if (done > 0)
+                    for (int i = done; i < piece.count; ++i)
+                        if (piece.plain)
+                            d[i].blend (span[(size_t) i]);
+                        else
+                            d[i].blend (span[(size_t) i], piece.weight);
+                else if (piece.plain)
                     for (int i = 0; i < piece.count; ++i)
                         d[i].blend (span[(size_t) i]);
                 else
@@ -629,4 +788,21 @@ bool drawSparseImageTransformed (juce::Graphics& g, const juce::Image& image, co
     juce::RenderingHelpers::EdgeTableFillers::renderImageTransformed (coverage, dest, source, state->fillType.colour.getAlpha(),
                                                                       t, state->interpolationQuality, false);
     return true;
+}
+
+void fillRectDirect (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    area = area.getIntersection (image.getBounds());
+    if (area.isEmpty() || colour.isTransparent() || (image.getFormat() != juce::Image::RGB && image.getFormat() != juce::Image::ARGB))
+        return;
+    const std::vector<juce::PixelARGB> row ((size_t) area.getWidth(), colour.getPixelARGB());
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* d = data.getPixelPointer (area.getX(), y);
+        if (data.pixelFormat == juce::Image::RGB)
+            blendRow (reinterpret_cast<juce::PixelRGB*> (d), row.data(), area.getWidth());
+        else
+            blendRow (reinterpret_cast<juce::PixelARGB*> (d), row.data(), area.getWidth());
+    }
 }

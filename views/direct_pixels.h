@@ -63,3 +63,9 @@ bool drawSparseImageTransformed (juce::Graphics& g, const juce::Image& image, co
 // The colour a fill of `top` leaves on a pixel of the opaque colour `base`, as the software
 // renderer blends it: filling with it gives the same pixels as filling with `base`, then `top`.
 juce::Colour colourOverOpaque (juce::Colour top, juce::Colour base) noexcept;
+
+// Graphics::fillRect (area) in this colour on an image of its own (no clip, no transform),
+// as the software renderer blends a solid colour over whole pixels: per channel
+// min (255, c + (d (256 - alpha) >> 8)) with the colour premultiplied. RGB or ARGB images;
+// the area is held to the image.
+void fillRectDirect (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour);

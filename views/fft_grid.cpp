@@ -6,10 +6,12 @@
 
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
+#include "views/direct_pixels.h"
 #include "views/layer_fft.h"
 #include "views/zoom_horizontal.h"
 
 #include <cmath>
+#include <cstring>
 
 float gridFraction (float hz, float loHz, float nyquist) noexcept
 {
@@ -130,4 +132,60 @@ void LAYER_FFT::drawGrid (juce::Graphics& g, bool spectroOnly)
         if (marks[i] == 0.0f)
             g.fillRect (20.0f, y - 1.0f, W - 40.0f, 1.0f);
     }
+}
+
+bool LAYER_FFT::drawBackgroundAndGrid (juce::Graphics& g, juce::Colour background, const juce::AffineTransform& yMap)
+{
+    // A background that lets the picture below show through is drawn each time.
+    if (! background.isOpaque() || width <= 0 || height <= 0)
+        return false;
+    const auto& fft = store->fft;
+    const auto axis = TFFT_AXIS::current ({ 0.0f, 0.0f, (float) width, (float) height });
+    TGRID_KEY key;
+    key.width = width;
+    key.height = height;
+    key.type = fft.show_fft != 0 ? clampToRange (fft.grid, RANGE_FFT_GRID) : FFT_GRID_OFF;
+    key.background = background.getARGB();
+    key.grid = store->skin_main.getColour (COLOUR_GRID).getARGB();
+    key.hidden = store->view.is_stack != 0 && fft.fft_only == 0 ? 1 : 0;
+    key.lo_hz = axis.lo_hz;
+    key.nyquist = axis.nyquist;
+    key.min_db = fft_min_db;
+    key.max_db = fft_max_db;
+    key.zoomed = fft.zoom_fft != 0 && zoom != nullptr ? 1 : 0;
+    key.zoom_start = zoom != nullptr ? zoom->start : 0.0;
+    key.zoom_end = zoom != nullptr ? zoom->end : 0.0;
+    key.y_map = yMap;
+    key.font = store->fonts.font_11;
+
+    auto& cache = grid_cache;
+    if (cache.valid == 0 || ! (cache.key == key))
+    {
+        if (cache.image.getWidth() != width || cache.image.getHeight() != height)
+            cache.image = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        juce::Graphics cg (cache.image);
+        cg.setColour (background);
+        cg.fillRect (local_bounds);
+        cg.addTransform (yMap);
+        drawGrid (cg, false);
+        cache.key = key;
+        cache.valid = 1;
+    }
+    // An opaque image: its pixels are copied, row by row where the image drawn on is reached.
+    TDIRECT_TARGET target;
+    reachDirectTarget (g, local_bounds, target);
+    if (target.bitmap.has_value() && target.bitmap->pixelFormat == juce::Image::RGB)
+    {
+        const juce::Image::BitmapData source (cache.image, juce::Image::BitmapData::readOnly);
+        for (const auto& r : target.clip)
+            for (int row = r.getY(); row < r.getBottom(); ++row)
+                std::memcpy (target.bitmap->getPixelPointer (r.getX(), row),
+                             source.getPixelPointer (r.getX() - target.origin.x, row - target.origin.y),
+                             (size_t) r.getWidth() * 3);
+        return true;
+    }
+    juce::Graphics::ScopedSaveState state (g);
+    g.setColour (juce::Colours::black);
+    g.drawImageAt (cache.image, 0, 0);
+    return true;
 }

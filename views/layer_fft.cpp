@@ -159,12 +159,17 @@ void LAYER_FFT::paint (juce::Graphics& g)
     auto background = store->skin_main.getColour (COLOUR_BACKGROUND);
     if (stack && fft.fft_only == 0)
         background = background.withAlpha ((juce::uint8) 128);
-    g.setColour (background);
-    g.fillRect (local_bounds);
-
     // 4.
     const bool spectroOnly = spectro.show != 0 && spectro.only != 0;
     const bool curves = ! spectroOnly && ! (spectro.show != 0 && spectro.alpha == 1.0f);
+    // The fill and the grid come from one kept image when the grid goes under the curves.
+    const auto yMap = stack ? juce::AffineTransform() : verticalZoom();
+    const bool filled = ! spectroOnly && drawBackgroundAndGrid (g, background, yMap);
+    if (! filled)
+    {
+        g.setColour (background);
+        g.fillRect (local_bounds);
+    }
 
     {
         // The arrays, paths and images are only read while no rebuild runs.
@@ -172,12 +177,11 @@ void LAYER_FFT::paint (juce::Graphics& g)
         const bool usable = use.granted() && fft_ready.load() != 0;
 
         // 5. - 8.
-        const auto yMap = stack ? juce::AffineTransform() : verticalZoom();
+        if (! spectroOnly && ! filled)
         {
             juce::Graphics::ScopedSaveState state (g);
             g.addTransform (yMap);
-            if (! spectroOnly)
-                drawGrid (g, false);
+            drawGrid (g, false);
         }
 
         if (curves && usable && verticalZoomUsable())

@@ -18,6 +18,7 @@
 // fft_tables.*.
 #pragma once
 
+#include "views/fft_grid.h"
 #include "views/fft_tables.h"
 #include "views/spectro_draw.h"
 #include "views/wave_pixels.h"
@@ -106,6 +107,9 @@ public:
     void drawFrequencyMarker (juce::Graphics& g);
     // Grid (fft_grid.cpp).
     void drawGrid (juce::Graphics& g, bool spectroOnly);
+    // The background filled and the grid drawn over it (under yMap), from grid_cache; false
+    // (nothing drawn) for a background that is not opaque: fill and draw them then.
+    bool drawBackgroundAndGrid (juce::Graphics& g, juce::Colour background, const juce::AffineTransform& yMap);
     // Read-out box (fft_readout.cpp).
     void drawReadout (juce::Graphics& g, bool curvesDrawn);
     // Spectrograms (spectro_draw.cpp).
@@ -141,6 +145,7 @@ private:
     bool updateSpectroCache (TSPECTRO_CACHE& cache, const juce::Image& image, const juce::Image* over, juce::Rectangle<int> area,
                              juce::Rectangle<float> destination, float alpha, int orientation, int column);
 
+    TGRID_CACHE grid_cache;
     TSPECTRO_CACHE spectro_cache[2];   // the layers view's merged image and the analyser image over it
     uint8_t spectro_refresh = 1;   // a redraw request reached this paint: the cache is redrawn whole
 

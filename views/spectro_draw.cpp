@@ -78,19 +78,19 @@ bool LAYER_FFT::updateSpectroCache (TSPECTRO_CACHE& c, const juce::Image& image,
         r = r.getIntersection (area);
         if (r.isEmpty())
             return;
-        c.image.clear (r - area.getPosition());
+        // Black at the opacity over cleared pixels: the colour itself.
+        const auto black = juce::Colours::black.withAlpha (alpha);
+        c.image.clear (r - area.getPosition(), black);
         juce::Graphics cg (c.image);
         cg.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
         cg.reduceClipRegion (r);
-        cg.setColour (juce::Colours::black.withAlpha (alpha));
-        cg.fillRect (r);
         cg.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        cg.setColour (black);
         cg.setOpacity (alpha);
         drawResampled (cg, image, place, false);
         if (over != nullptr)
         {
-            cg.setColour (juce::Colours::black.withAlpha (alpha));
-            cg.fillRect (r);
+            fillRectDirect (c.image, r - area.getPosition(), black);
             cg.setOpacity (alpha);
             drawResampled (cg, *over, place, false);
         }
