@@ -284,7 +284,10 @@ void LAYER_WAVES::drawChannel (juce::Graphics& g, int block, int channel, int sl
         return;
     lane_top = top;
     lane_bottom = bottom;
+    trace_block = block;
+    trace_channel = channel;
     renderTrace (g, store->traces[block][channel], slot);
+    trace_block = trace_channel = -1;
 }
 
 void LAYER_WAVES::drawName (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, uint32_t argb)

@@ -141,6 +141,10 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
 
     // 8. Columns.
     const int C = (int) std::ceil (B);
+    // Plain min/max columns are kept between paints (views/wave_columns.h).
+    WAVE_COLUMNS* kept = nullptr;
+    if (mode == minMax && ! widen && ! useGradient && kept_columns.select (trace_block, trace_channel, origin, B, C, width))
+        kept = &kept_columns;
     float previousExtreme = 0.0f;
     float lastSample = prev_extreme;
     for (int x = x0; x < x1; ++x)
@@ -167,17 +171,10 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
             int changes = 0;
             if (! widen && ! useGradient && first + C - 1 <= LAST_INDEX)
             {
-                // The common case: a plain run of samples, each read with a relaxed load
-                // (an audio thread may be writing them).
-                float low = relaxedLoad (trace[first]), high = low;
-                for (int j = 1; j < C; ++j)
-                {
-                    const float x = relaxedLoad (trace[first + j]);
-                    low = x < low ? x : low;
-                    high = x > high ? x : high;
-                }
-                lo = drawable (low);
-                hi = drawable (high);
+                // The common case: a plain run of samples (an audio thread may be writing them).
+                const auto run = kept != nullptr ? kept->column (trace, store->trace_marks, x, first) : scanMinMax (trace + first, C);
+                lo = drawable (run.low);
+                hi = drawable (run.high);
             }
             else for (int j = 0; j < C; ++j)
             {
