@@ -1,6 +1,32 @@
 // Direct column spans of the waveform layer; see views/wave_pixels.h.
 #include "views/wave_pixels.h"
 
+// Inlined where it is used: a run returned through memory costs more than working it out.
+forcedinline TWAVE_QUEUE::TRUN WAVE_PIXELS::rasterise (float top, float bottom, int x, juce::Rectangle<int> r) const noexcept
+{
+    // The rectangle as the software renderer gets it: translated to the image, then
+    // rasterised to 1/256 pixel; its partial end rows blend with their coverage.
+    TWAVE_QUEUE::TRUN run;
+    if (! (bottom > top))
+        return run;
+    const juce::RenderingHelpers::FloatRectangleRasterisingInfo f ({ (float) x, top + (float) target.origin.y, 1.0f, bottom - top });
+    if (! (f.totalBottom > r.getY() && f.totalTop < r.getBottom()))
+        return run;
+    if (f.topAlpha != 0 && f.totalTop >= r.getY())
+    {
+        run.top_y = f.totalTop;
+        run.top_alpha = f.topAlpha;
+    }
+    run.full_from = juce::jmax (r.getY(), f.top);
+    run.full_to = juce::jmax (run.full_from, juce::jmin (f.bottom, r.getBottom()));
+    if (f.bottomAlpha != 0 && f.bottom < r.getBottom())
+    {
+        run.bottom_y = f.bottom;
+        run.bottom_alpha = f.bottomAlpha;
+    }
+    return run;
+}
+
 WAVE_PIXELS::WAVE_PIXELS (juce::Graphics& graphics, juce::Rectangle<int> area, bool allowDirect)
     : g (graphics), limit (area)
 {
@@ -26,8 +52,14 @@ void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const fl
         op.count = count;
         op.offset = queue->values.size();
         queue->ops.add (op);
-        queue->values.addArray (tops, count);
-        queue->values.addArray (bottoms, count);
+        // Each column's top and bottom side by side: the flush reads them column by column.
+        queue->values.resize (op.offset + 2 * count);
+        float* v = queue->values.getRawDataPointer() + op.offset;
+        for (int i = 0; i < count; ++i)
+        {
+            v[2 * i] = tops[i];
+            v[2 * i + 1] = bottoms[i];
+        }
         return;
     }
     if (! target.bitmap.has_value())
@@ -87,31 +119,6 @@ void WAVE_PIXELS::fillRect (juce::Rectangle<int> r)
     g.fillRect (r);
 }
 
-TWAVE_QUEUE::TRUN WAVE_PIXELS::rasterise (float top, float bottom, int x, juce::Rectangle<int> r) const noexcept
-{
-    // The rectangle as the software renderer gets it: translated to the image, then
-    // rasterised to 1/256 pixel; its partial end rows blend with their coverage.
-    TWAVE_QUEUE::TRUN run;
-    if (! (bottom > top))
-        return run;
-    const juce::RenderingHelpers::FloatRectangleRasterisingInfo f ({ (float) x, top + (float) target.origin.y, 1.0f, bottom - top });
-    if (! (f.totalBottom > r.getY() && f.totalTop < r.getBottom()))
-        return run;
-    if (f.topAlpha != 0 && f.totalTop >= r.getY())
-    {
-        run.top_y = f.totalTop;
-        run.top_alpha = f.topAlpha;
-    }
-    run.full_from = juce::jmax (r.getY(), f.top);
-    run.full_to = juce::jmax (run.full_from, juce::jmin (f.bottom, r.getBottom()));
-    if (f.bottomAlpha != 0 && f.bottom < r.getBottom())
-    {
-        run.bottom_y = f.bottom;
-        run.bottom_alpha = f.bottomAlpha;
-    }
-    return run;
-}
-
 void WAVE_PIXELS::flush()
 {
     if (queue == nullptr)
@@ -160,7 +167,7 @@ void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
         {
             const int i = userX - op.first;
             if (i >= 0 && i < op.count)
-                run = rasterise (values[op.offset + i], values[op.offset + op.count + i], x, r);
+                run = rasterise (values[op.offset + 2 * i], values[op.offset + 2 * i + 1], x, r);
         }
         else if (userX >= op.rows.getX() && userX < op.rows.getRight())
         {
@@ -184,13 +191,18 @@ void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
         }
     }
 
-    // Front to back: the visible rest of each run, in the order the runs came.
+    // Front to back: the visible rest of each run, in the order the runs came (runs that
+    // write nothing passed over).
+    const bool rgb = target.bitmap->pixelFormat == juce::Image::RGB;
     for (int k = 0; k < n; ++k)
     {
-        if (target.bitmap->pixelFormat == juce::Image::RGB)
-            writeRun<juce::PixelRGB> (x, runs[k], ops[k].colour);
+        const auto& run = runs[k];
+        if (run.top_alpha == 0 && run.bottom_alpha == 0 && run.full_to <= run.full_from)
+            continue;
+        if (rgb)
+            writeRun<juce::PixelRGB> (x, run, ops[k].colour);
         else
-            writeRun<juce::PixelARGB> (x, runs[k], ops[k].colour);
+            writeRun<juce::PixelARGB> (x, run, ops[k].colour);
     }
 }
 

@@ -26,7 +26,7 @@ struct TWAVE_QUEUE
     struct TOP
     {
         juce::PixelARGB colour;
-        int first = 0, count = 0, offset = 0;   // columns; their spans at values[offset..]
+        int first = 0, count = 0, offset = 0;   // columns; their (top, bottom) pairs at values[offset..]
         juce::Rectangle<int> rows;              // a rectangle instead (count 0), user coordinates
     };
     struct TRUN
