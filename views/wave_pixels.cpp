@@ -9,22 +9,84 @@ forcedinline TWAVE_QUEUE::TRUN WAVE_PIXELS::rasterise (float top, float bottom, 
     TWAVE_QUEUE::TRUN run;
     if (! (bottom > top))
         return run;
-    const juce::RenderingHelpers::FloatRectangleRasterisingInfo f ({ (float) x, top + (float) target.origin.y, 1.0f, bottom - top });
-    if (! (f.totalBottom > r.getY() && f.totalTop < r.getBottom()))
-        return run;
-    if (f.topAlpha != 0 && f.totalTop >= r.getY())
+    // The rows of juce::RenderingHelpers::FloatRectangleRasterisingInfo for the rectangle
+    // (x, top, 1, bottom - top), step by step the same (its columns are whole here).
+    juce::ignoreUnused (x);
+    const float y = top + (float) target.origin.y;
+    const float h = bottom - top;
+    const int t = juce::roundToInt (256.0f * y);
+    const int b = juce::roundToInt (256.0f * (y + h));
+    int topAlpha, totalTop, fullTop, fullBottom, bottomAlpha, totalBottom;
+    if ((t >> 8) == (b >> 8))
     {
-        run.top_y = f.totalTop;
-        run.top_alpha = f.topAlpha;
+        topAlpha = b - t;
+        bottomAlpha = 0;
+        totalTop = t >> 8;
+        totalBottom = fullBottom = fullTop = totalTop + 1;
     }
-    run.full_from = juce::jmax (r.getY(), f.top);
-    run.full_to = juce::jmax (run.full_from, juce::jmin (f.bottom, r.getBottom()));
-    if (f.bottomAlpha != 0 && f.bottom < r.getBottom())
+    else
     {
-        run.bottom_y = f.bottom;
-        run.bottom_alpha = f.bottomAlpha;
+        totalTop = t >> 8;
+        topAlpha = (t & 255) == 0 ? 0 : 255 - (t & 255);
+        fullTop = (t & 255) == 0 ? totalTop : totalTop + 1;
+        bottomAlpha = b & 255;
+        fullBottom = b >> 8;
+        totalBottom = fullBottom + (bottomAlpha != 0 ? 1 : 0);
+    }
+    if (! (totalBottom > r.getY() && totalTop < r.getBottom()))
+        return run;
+    if (topAlpha != 0 && totalTop >= r.getY())
+    {
+        run.top_y = totalTop;
+        run.top_alpha = topAlpha;
+    }
+    run.full_from = juce::jmax (r.getY(), fullTop);
+    run.full_to = juce::jmax (run.full_from, juce::jmin (fullBottom, r.getBottom()));
+    if (bottomAlpha != 0 && fullBottom < r.getBottom())
+    {
+        run.bottom_y = fullBottom;
+        run.bottom_alpha = bottomAlpha;
     }
     return run;
+}
+
+template <class PixelType>
+forcedinline void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour) noexcept
+{
+    const int lineStride = target.bitmap->lineStride;
+    auto* const column = target.bitmap->data + (size_t) x * (size_t) target.bitmap->pixelStride;
+    const auto pixelAt = [=] (int y) { return reinterpret_cast<PixelType*> (column + (size_t) y * (size_t) lineStride); };
+    const auto hidden = [&run] (int y) { return y >= run.covered_from && y < run.covered_to; };
+    const bool opaque = colour.getAlpha() >= 0xff;
+    const auto rows = [&] (int y1, int y2)
+    {
+        if (y2 <= y1)
+            return;
+        auto* dest = pixelAt (y1);
+        if (opaque)
+            for (int y = y1; y < y2; ++y, dest = juce::addBytesToPointer (dest, lineStride))
+                dest->set (colour);
+        else
+            for (int y = y1; y < y2; ++y, dest = juce::addBytesToPointer (dest, lineStride))
+                dest->blend (colour);
+    };
+
+    if (run.top_alpha != 0 && ! hidden (run.top_y))
+        pixelAt (run.top_y)->blend (colour, (juce::uint32) run.top_alpha);
+    if (run.full_to > run.full_from)
+    {
+        if (run.covered_to <= run.covered_from)
+        {
+            rows (run.full_from, run.full_to);
+        }
+        else
+        {
+            rows (run.full_from, juce::jmin (run.full_to, run.covered_from));
+            rows (juce::jmax (run.full_from, run.covered_to), run.full_to);
+        }
+    }
+    if (run.bottom_alpha != 0 && ! hidden (run.bottom_y))
+        pixelAt (run.bottom_y)->blend (colour, (juce::uint32) run.bottom_alpha);
 }
 
 WAVE_PIXELS::WAVE_PIXELS (juce::Graphics& graphics, juce::Rectangle<int> area, bool allowDirect)
@@ -139,12 +201,17 @@ void WAVE_PIXELS::flush()
     from = juce::jmax (from, r.getX());
     to = juce::jmin (to, r.getRight());
     q.runs.resize (q.ops.size());
-    for (int x = from; x < to; ++x)
-        writeQueuedColumn (q, x);
+    if (target.bitmap->pixelFormat == juce::Image::RGB)
+        for (int x = from; x < to; ++x)
+            writeQueuedColumn<juce::PixelRGB> (q, x);
+    else
+        for (int x = from; x < to; ++x)
+            writeQueuedColumn<juce::PixelARGB> (q, x);
     q.ops.clearQuick();
     q.values.clearQuick();
 }
 
+template <class PixelType>
 void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
 {
     const auto r = target.clip.getBounds();
@@ -193,54 +260,11 @@ void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
 
     // Front to back: the visible rest of each run, in the order the runs came (runs that
     // write nothing passed over).
-    const bool rgb = target.bitmap->pixelFormat == juce::Image::RGB;
     for (int k = 0; k < n; ++k)
     {
         const auto& run = runs[k];
         if (run.top_alpha == 0 && run.bottom_alpha == 0 && run.full_to <= run.full_from)
             continue;
-        if (rgb)
-            writeRun<juce::PixelRGB> (x, run, ops[k].colour);
-        else
-            writeRun<juce::PixelARGB> (x, run, ops[k].colour);
+        writeRun<PixelType> (x, run, ops[k].colour);
     }
-}
-
-template <class PixelType>
-void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour) noexcept
-{
-    const int lineStride = target.bitmap->lineStride;
-    auto* const column = target.bitmap->data + (size_t) x * (size_t) target.bitmap->pixelStride;
-    const auto pixelAt = [=] (int y) { return reinterpret_cast<PixelType*> (column + (size_t) y * (size_t) lineStride); };
-    const auto hidden = [&run] (int y) { return y >= run.covered_from && y < run.covered_to; };
-    const bool opaque = colour.getAlpha() >= 0xff;
-    const auto rows = [&] (int y1, int y2)
-    {
-        if (y2 <= y1)
-            return;
-        auto* dest = pixelAt (y1);
-        if (opaque)
-            for (int y = y1; y < y2; ++y, dest = juce::addBytesToPointer (dest, lineStride))
-                dest->set (colour);
-        else
-            for (int y = y1; y < y2; ++y, dest = juce::addBytesToPointer (dest, lineStride))
-                dest->blend (colour);
-    };
-
-    if (run.top_alpha != 0 && ! hidden (run.top_y))
-        pixelAt (run.top_y)->blend (colour, (juce::uint32) run.top_alpha);
-    if (run.full_to > run.full_from)
-    {
-        if (run.covered_to <= run.covered_from)
-        {
-            rows (run.full_from, run.full_to);
-        }
-        else
-        {
-            rows (run.full_from, juce::jmin (run.full_to, run.covered_from));
-            rows (juce::jmax (run.full_from, run.covered_to), run.full_to);
-        }
-    }
-    if (run.bottom_alpha != 0 && ! hidden (run.bottom_y))
-        pixelAt (run.bottom_y)->blend (colour, (juce::uint32) run.bottom_alpha);
 }

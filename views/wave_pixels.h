@@ -71,6 +71,7 @@ public:
     void fillColumns (int first, int count, const float* tops, const float* bottoms);
 
 private:
+    template <class PixelType>
     void writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept;
     template <class PixelType>
     void writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour) noexcept;
