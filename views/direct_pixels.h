@@ -39,3 +39,9 @@ void drawImageAtDirect (juce::Graphics& g, const juce::Image& image, int x, int 
 // bilinear resampling and blend (exactly its pixels), with the work each row repeats done
 // once per row. False (and nothing drawn) when these do not hold: draw through g then.
 bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t);
+
+// Graphics::fillRect (r) in an opaque colour (the one the context has just been given) as
+// the software renderer fills it, each pixel replaced by the colour's bytes, the rows
+// written as runs of those bytes rather than pixel by pixel. False (nothing drawn) for a
+// colour that is not opaque or an image that cannot be reached: fill through g then.
+bool fillOpaqueRectDirect (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour);

@@ -96,8 +96,8 @@ public:
     uint8_t interpolated = 0;
     juce::Rectangle<int> dot { 0, 0, 2, 3 };
     TDB_LINE db_lines[5];
-    // Column spans written straight into a software image's pixels; 0 sends them through
-    // the Graphics context (the two are compared by the tests).
+    // Column spans and the background written straight into a software image's pixels; 0
+    // sends them through the Graphics context (the two are compared by the tests).
     uint8_t direct_pixels = 1;
 
     // The flattened outline of the trace drawn last, in layer pixels (for checks and tools).
