@@ -170,6 +170,11 @@ void WAVE_PIXELS::fillRect (juce::Rectangle<int> r)
 {
     if (queue != nullptr)
     {
+        // An opaque rectangle replaces every pixel of the queued rectangles it contains,
+        // whatever was drawn over them in between: those need not be written at all (each
+        // layer repeats the same full-scale lines).
+        if (source.getAlpha() >= 0xff)
+            queue->ops.removeIf ([&r] (const TWAVE_QUEUE::TOP& op) { return op.count == 0 && r.contains (op.rows); });
         TWAVE_QUEUE::TOP op;
         op.colour = source;
         op.rows = r;
