@@ -151,6 +151,29 @@ void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const fl
     }
 }
 
+bool WAVE_PIXELS::queueStrokeAndFill (int first, int count, const float* spans, juce::Colour stroke, juce::Colour both, juce::Colour fill)
+{
+    if (queue == nullptr)
+        return false;
+    setColour (stroke);
+    setColour (both);
+    setColour (fill);
+    if (count <= 0)
+        return true;
+    TWAVE_QUEUE::TOP op;
+    op.colour = source;
+    op.first = first;
+    op.count = count;
+    op.offset = queue->values.size();
+    op.stroke_and_fill = 1;
+    op.stroke = stroke.getPixelARGB();
+    op.both = both.getPixelARGB();
+    op.fill = fill.getPixelARGB();
+    queue->ops.add (op);
+    queue->values.addArray (spans, 4 * count);
+    return true;
+}
+
 WAVE_PIXELS::~WAVE_PIXELS()
 {
     flush();
@@ -205,7 +228,10 @@ void WAVE_PIXELS::flush()
     }
     from = juce::jmax (from, r.getX());
     to = juce::jmin (to, r.getRight());
-    q.runs.resize (q.ops.size());
+    int runs = 0;
+    for (const auto& op : q.ops)
+        runs += op.stroke_and_fill != 0 ? 5 : 1;
+    q.runs.resize (runs);
     if (target.bitmap->pixelFormat == juce::Image::RGB)
         for (int x = from; x < to; ++x)
             writeQueuedColumn<juce::PixelRGB> (q, x);
@@ -223,6 +249,7 @@ void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
     const int n = q.ops.size();
     const auto* ops = q.ops.begin();
     auto* runs = q.runs.begin();
+    const int total = q.runs.size();
     const float* values = q.values.begin();
     const int userX = x - target.origin.x;
 
@@ -230,25 +257,12 @@ void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
     // covered rows are kept as one interval (when two do not meet, the longer), which
     // may leave a hidden pixel written but never skips a visible one.
     int coveredFrom = 0, coveredTo = 0;
-    for (int k = n - 1; k >= 0; --k)
+    const auto cover = [&] (TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour)
     {
-        const auto& op = ops[k];
-        auto& run = runs[k];
-        run = {};
-        if (op.count > 0)
-        {
-            const int i = userX - op.first;
-            if (i >= 0 && i < op.count)
-                run = rasterise (values[op.offset + 2 * i], values[op.offset + 2 * i + 1], x, r);
-        }
-        else if (userX >= op.rows.getX() && userX < op.rows.getRight())
-        {
-            run.full_from = juce::jmax (r.getY(), op.rows.getY() + target.origin.y);
-            run.full_to = juce::jmax (run.full_from, juce::jmin (r.getBottom(), op.rows.getBottom() + target.origin.y));
-        }
+        run.colour = colour;
         run.covered_from = coveredFrom;
         run.covered_to = coveredTo;
-        if (op.colour.getAlpha() >= 0xff && run.full_to > run.full_from)
+        if (colour.getAlpha() >= 0xff && run.full_to > run.full_from)
         {
             if (run.full_from <= coveredTo && run.full_to >= coveredFrom)
             {
@@ -261,15 +275,52 @@ void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
                 coveredTo = run.full_to;
             }
         }
+    };
+    int m = total;
+    for (int k = n - 1; k >= 0; --k)
+    {
+        const auto& op = ops[k];
+        const int i = userX - op.first;
+        if (op.stroke_and_fill != 0)
+        {
+            // The five parts of the stroke and fill, last first (as their own entries).
+            m -= 5;
+            const bool inside = i >= 0 && i < op.count;
+            const float* v = inside ? values + op.offset + 4 * i : nullptr;
+            const float s0 = inside ? v[0] : 0.0f, s1 = inside ? v[1] : 0.0f;
+            const float f0 = inside ? v[2] : 0.0f, f1 = inside ? v[3] : 0.0f;
+            const juce::PixelARGB colours[5] = { op.stroke, op.stroke, op.both, op.fill, op.fill };
+            for (int part = FILL_BELOW; part >= STROKE_ABOVE; --part)
+            {
+                float top = 0.0f, bottom = 0.0f;
+                strokeAndFillPart (part, s0, s1, f0, f1, top, bottom);
+                runs[m + part] = inside ? rasterise (top, bottom, x, r) : TWAVE_QUEUE::TRUN {};
+                cover (runs[m + part], colours[part]);
+            }
+            continue;
+        }
+        auto& run = runs[--m];
+        run = {};
+        if (op.count > 0)
+        {
+            if (i >= 0 && i < op.count)
+                run = rasterise (values[op.offset + 2 * i], values[op.offset + 2 * i + 1], x, r);
+        }
+        else if (userX >= op.rows.getX() && userX < op.rows.getRight())
+        {
+            run.full_from = juce::jmax (r.getY(), op.rows.getY() + target.origin.y);
+            run.full_to = juce::jmax (run.full_from, juce::jmin (r.getBottom(), op.rows.getBottom() + target.origin.y));
+        }
+        cover (run, op.colour);
     }
 
     // Front to back: the visible rest of each run, in the order the runs came (runs that
     // write nothing passed over).
-    for (int k = 0; k < n; ++k)
+    for (int k = 0; k < total; ++k)
     {
         const auto& run = runs[k];
         if (run.top_alpha == 0 && run.bottom_alpha == 0 && run.full_to <= run.full_from)
             continue;
-        writeRun<PixelType> (x, run, ops[k].colour);
+        writeRun<PixelType> (x, run, run.colour);
     }
 }

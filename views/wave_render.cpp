@@ -483,18 +483,41 @@ void LAYER_WAVES::fillStrokeAndFillSpans (juce::Graphics& g, juce::Colour stroke
     if (count <= 0)
         return;
     const auto both = strokeColour.overlaidWith (fillColour);
+    std::optional<WAVE_PIXELS> local;
+    auto& pixels = batch != nullptr ? *batch : local.emplace (g, paint_area, direct_pixels != 0);
+
+    // Queued (the layers view): each column's stroke span S and fill span F in one entry.
+    if (pixels.isQueueing())
+    {
+        column_top.resize (4 * count);
+        float* spans = column_top.getRawDataPointer();
+        for (int p = first; p <= last; ++p, spans += 4)
+        {
+            const float lo = span_lo.getUnchecked (p - span_first);
+            const float hi = span_hi.getUnchecked (p - span_first);
+            if (lo > hi)
+            {
+                spans[0] = spans[1] = spans[2] = spans[3] = 0.0f;
+                continue;
+            }
+            spans[0] = lo - grow;
+            spans[1] = hi + grow;
+            spans[2] = juce::jmin (lo, centre);
+            spans[3] = juce::jmax (hi, centre);
+        }
+        pixels.queueStrokeAndFill (first, count, column_top.getRawDataPointer(), strokeColour, both, fillColour);
+        return;
+    }
+
     column_top.resize (count);
     column_bottom.resize (count);
     float* tops = column_top.getRawDataPointer();
     float* bottoms = column_bottom.getRawDataPointer();
-    std::optional<WAVE_PIXELS> local;
-    auto& pixels = batch != nullptr ? *batch : local.emplace (g, paint_area, direct_pixels != 0);
 
     // Each pixel once: S the stroke span, F the fill span (to the centre line); S outside F
     // in the stroke colour (its part above F, then below), both in the mixed one, F outside
     // S in the fill (above, then below). Each part is one span per column.
-    enum { strokeAbove, strokeBelow, overlap, fillAbove, fillBelow };
-    for (int part = strokeAbove; part <= fillBelow; ++part)
+    for (int part = STROKE_ABOVE; part <= FILL_BELOW; ++part)
     {
         for (int p = first; p <= last; ++p)
         {
@@ -505,19 +528,10 @@ void LAYER_WAVES::fillStrokeAndFillSpans (juce::Graphics& g, juce::Colour stroke
             top = bottom = 0.0f;
             if (lo > hi)
                 continue;
-            const float s0 = lo - grow, s1 = hi + grow;
-            const float f0 = juce::jmin (lo, centre), f1 = juce::jmax (hi, centre);
-            switch (part)
-            {
-                case strokeAbove: top = s0;                  bottom = juce::jmin (s1, f0); break;
-                case strokeBelow: top = juce::jmax (s0, f1); bottom = s1;                  break;
-                case overlap:     top = juce::jmax (s0, f0); bottom = juce::jmin (s1, f1); break;
-                case fillAbove:   top = f0;                  bottom = juce::jmin (f1, s0); break;
-                default:          top = juce::jmax (f0, s1); bottom = f1;                  break;
-            }
+            strokeAndFillPart (part, lo - grow, hi + grow, juce::jmin (lo, centre), juce::jmax (hi, centre), top, bottom);
         }
-        if (part == strokeAbove || part == overlap || part == fillAbove)
-            pixels.setColour (part == strokeAbove ? strokeColour : (part == overlap ? both : fillColour));
+        if (part == STROKE_ABOVE || part == STROKE_FILL_OVERLAP || part == FILL_ABOVE)
+            pixels.setColour (part == STROKE_ABOVE ? strokeColour : (part == STROKE_FILL_OVERLAP ? both : fillColour));
         pixels.fillColumns (first, count, tops, bottoms);
     }
 }
