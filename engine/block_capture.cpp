@@ -680,6 +680,8 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             }
         }
     }
+    // Counted after the last write of the block's samples (docs/threads.md).
+    forEachRun (indices, samples, [&s, block] (int, int at, int length) { s.trace_marks.wrote (block, at, length); });
     if (samples > 0)
         relaxedStore (analyser.trace_index, indices[samples - 1]);
     if (! peakDecaying)
@@ -750,7 +752,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         //     the sum analyser's ring and frames and the followers. A repeated index holds the
         //     same sum each time, so every sample is read back where it was written.
         ringIndices (sweep_position, e, sweep, samples, indices);
-        forEachRun (indices, samples, [&] (int, int at, int length) { sumRun (traces, enabled, at, length); });
+        forEachRun (indices, samples, [&] (int, int at, int length) { sumRun (traces, enabled, at, length); s.trace_marks.wrote (0, at, length); });
 
         const bool sumDecaying = relaxedLoad (s.dsp.peak_sum.decaying) != 0;
         const bool sumMayRise = sumDecaying || (double) largestAt (traces[0][2], indices, samples) > relaxedLoad (s.dsp.peak_sum.peak);

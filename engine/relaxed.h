@@ -44,6 +44,23 @@ inline T relaxedLoad (const T& value) noexcept
     return result;
 }
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+// Four consecutive floats (trace samples a view scans), each loaded whole as relaxedLoad
+// loads one: one unaligned SSE move of four aligned floats, opaque to the compiler.
+inline __m128 relaxedLoad4 (const float* values) noexcept
+{
+#if ! defined(TRELVIK_RELAXED_BUILTINS)
+    __m128 result;
+    asm volatile ("movups %1, %0" : "=x" (result) : "m" (*reinterpret_cast<const float (*)[4]> (values)));
+    return result;
+#else
+    return _mm_setr_ps (relaxedLoad (values[0]), relaxedLoad (values[1]), relaxedLoad (values[2]), relaxedLoad (values[3]));
+#endif
+}
+#endif
+
 template <typename T, typename V>
 inline void relaxedStore (T& target, V value) noexcept
 {

@@ -9,6 +9,7 @@
 #include "engine/skin.h"
 #include "engine/spectrum_analyser.h"
 #include "engine/spectrogram.h"
+#include "engine/trace_marks.h"
 #include "widgets/kiv_look.h"
 
 #include <mutex>
@@ -23,6 +24,8 @@ struct TSOUND_STORE
 
     // block, channel, ring index. Untouched until written: a fresh store costs no memory here.
     TTRACES traces;
+    // Write counts of the traces, for views that keep what they worked out from them.
+    TTRACE_MARKS trace_marks;
 
     TSLOT slots[POSITION_COUNT];
     TGROUPS groups;

@@ -110,6 +110,7 @@ void TTRACE_ACCESS::clearBlock (int block)
     for (int channel = 0; channel < TRACE_CHANNELS; ++channel)
         for (int i = 0; i < n; ++i)
             relaxedStore (store->traces[block][channel][i], 0.0f);
+    store->trace_marks.wrote (block, 0, n);
 }
 
 void TTRACE_ACCESS::clearPosition (int position)

@@ -357,3 +357,45 @@ TEST (DirectPixels, ColourOverOpaqueIsWhatTheTwoFillsLeave)
         }
     }
 }
+
+TEST (DirectPixels, OpaqueRectFillMatchesTheRenderer)
+{
+    // Odd widths and offsets (rows of 48-byte runs and their tails), a clip of two
+    // rectangles, an origin; a translucent colour is left to the renderer.
+    struct Case { const char* name; juce::Image::PixelFormat format; juce::Colour colour; juce::Point<int> origin;
+                  juce::Rectangle<int> rect; std::vector<juce::Rectangle<int>> clip; bool direct; };
+    const juce::Colour background (0xFF262929);
+    const Case cases[] = {
+        { "RGB, whole picture",        juce::Image::RGB,  background, {}, { 0, 0, 41, 29 }, {}, true },
+        { "RGB, odd rectangle",        juce::Image::RGB,  background, {}, { 3, 2, 35, 20 }, {}, true },
+        { "ARGB, odd rectangle",       juce::Image::ARGB, juce::Colour (0xFF10A0F0), {}, { 1, 4, 37, 11 }, {}, true },
+        { "RGB, two clip rectangles",  juce::Image::RGB,  background, { 2, 1 }, { -4, -3, 60, 40 }, { { 0, 0, 17, 9 }, { 20, 12, 19, 10 } }, true },
+        { "translucent",               juce::Image::RGB,  juce::Colour (0x80FF0000), {}, { 0, 0, 20, 20 }, {}, false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Image images[2];
+        bool drawn = false;
+        for (int direct = 0; direct < 2; ++direct)
+        {
+            images[direct] = noisyPicture (c.format, 41, 29, 5);
+            juce::Graphics g (images[direct]);
+            g.setOrigin (c.origin);
+            if (! c.clip.empty())
+            {
+                juce::RectangleList<int> list;
+                for (const auto& r : c.clip)
+                    list.addWithoutMerging (r);
+                g.reduceClipRegion (list);
+            }
+            g.setColour (c.colour);
+            if (direct == 1)
+                drawn = fillOpaqueRectDirect (g, c.rect, c.colour);
+            if (! drawn)
+                g.fillRect (c.rect);
+        }
+        EXPECT_EQ (drawn, c.direct) << c.name;
+        EXPECT_EQ (differingPixels (images[0], images[1]), 0) << c.name;
+        EXPECT_GT (differingPixels (images[0], noisyPicture (c.format, 41, 29, 5)), 100) << c.name << ": the fill must draw";
+    }
+}

@@ -806,3 +806,41 @@ void fillRectDirect (juce::Image& image, juce::Rectangle<int> area, juce::Colour
             blendRow (reinterpret_cast<juce::PixelARGB*> (d), row.data(), area.getWidth());
     }
 }
+bool fillOpaqueRectDirect (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour)
+{
+    if (! colour.isOpaque())
+        return false;
+    TDIRECT_TARGET target;
+    reachDirectTarget (g, r, target);
+    if (! target.bitmap.has_value())
+        return false;
+    const bool rgb = target.bitmap->pixelFormat == juce::Image::RGB;
+    const int size = rgb ? 3 : 4;
+    if (target.bitmap->pixelStride != size)
+        return false;
+
+    // Sixteen pixels of the colour, set as the renderer sets one (48 bytes hold a whole
+    // number of pixels of either size).
+    constexpr int patternBytes = 48;
+    juce::uint8 pattern[patternBytes];
+    const auto source = colour.getPixelARGB();
+    for (int i = 0; i < patternBytes / size; ++i)
+    {
+        if (rgb)
+            reinterpret_cast<juce::PixelRGB*> (pattern + i * size)->set (source);
+        else
+            reinterpret_cast<juce::PixelARGB*> (pattern + i * size)->set (source);
+    }
+    for (const auto& area : target.clip)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            auto* d = target.bitmap->getPixelPointer (area.getX(), y);
+            int bytes = area.getWidth() * size;
+            for (; bytes >= patternBytes; bytes -= patternBytes, d += patternBytes)
+                std::memcpy (d, pattern, patternBytes);
+            std::memcpy (d, pattern, (size_t) juce::jmax (0, bytes));
+        }
+    }
+    return true;
+}

@@ -69,3 +69,8 @@ juce::Colour colourOverOpaque (juce::Colour top, juce::Colour base) noexcept;
 // min (255, c + (d (256 - alpha) >> 8)) with the colour premultiplied. RGB or ARGB images;
 // the area is held to the image.
 void fillRectDirect (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour);
+// Graphics::fillRect (r) in an opaque colour (the one the context has just been given) as
+// the software renderer fills it, each pixel replaced by the colour's bytes, the rows
+// written as runs of those bytes rather than pixel by pixel. False (nothing drawn) for a
+// colour that is not opaque or an image that cannot be reached: fill through g then.
+bool fillOpaqueRectDirect (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour);

@@ -6,6 +6,7 @@
 #include "engine/relaxed.h"
 #include "engine/sound_store.h"
 #include "views/colour_blend.h"
+#include "views/direct_pixels.h"
 #include "views/kiv_kh.h"
 #include "views/wave_pixels.h"
 #include "views/zoom_horizontal.h"
@@ -284,7 +285,10 @@ void LAYER_WAVES::drawChannel (juce::Graphics& g, int block, int channel, int sl
         return;
     lane_top = top;
     lane_bottom = bottom;
+    trace_block = block;
+    trace_channel = channel;
     renderTrace (g, store->traces[block][channel], slot);
+    trace_block = trace_channel = -1;
 }
 
 void LAYER_WAVES::drawName (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, uint32_t argb)
@@ -302,8 +306,10 @@ void LAYER_WAVES::drawName (juce::Graphics& g, juce::Rectangle<int> box, const j
 void LAYER_WAVES::drawGrid (juce::Graphics& g)
 {
     g.reduceClipRegion (paint_area);
-    g.setColour (store->skin_main.getColour (COLOUR_BACKGROUND));
-    g.fillRect (full_bounds);
+    const auto background = store->skin_main.getColour (COLOUR_BACKGROUND);
+    g.setColour (background);
+    if (! (direct_pixels != 0 && fillOpaqueRectDirect (g, full_bounds, background)))
+        g.fillRect (full_bounds);
     drawExtraDbLines (g);
     drawTimeGrid (g);
 }

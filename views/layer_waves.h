@@ -10,6 +10,7 @@
 #pragma once
 
 #include "views/db_line.h"
+#include "views/wave_columns.h"
 #include "views/wave_pixels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -95,8 +96,8 @@ public:
     uint8_t interpolated = 0;
     juce::Rectangle<int> dot { 0, 0, 2, 3 };
     TDB_LINE db_lines[5];
-    // Column spans written straight into a software image's pixels; 0 sends them through
-    // the Graphics context (the two are compared by the tests).
+    // Column spans and the background written straight into a software image's pixels; 0
+    // sends them through the Graphics context (the two are compared by the tests).
     uint8_t direct_pixels = 1;
 
     // The flattened outline of the trace drawn last, in layer pixels (for checks and tools).
@@ -131,6 +132,8 @@ private:
     juce::Array<float> span_lo, span_hi;
     juce::Array<float> column_top, column_bottom;   // one part of the spans, handed to WAVE_PIXELS
     TWAVE_QUEUE span_queue;             // the layers view's queued spans (storage kept)
+    WAVE_COLUMNS kept_columns;          // min/max columns kept between paints
+    int trace_block = -1, trace_channel = -1;   // of the trace renderTrace draws, when known
     WAVE_PIXELS* batch = nullptr;       // set while the layers' spans are queued
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LAYER_WAVES)

@@ -1,201 +1,57 @@
 // Direct column spans of the waveform layer; see views/wave_pixels.h.
 #include "views/wave_pixels.h"
 
-WAVE_PIXELS::WAVE_PIXELS (juce::Graphics& graphics, juce::Rectangle<int> area, bool allowDirect)
-    : g (graphics), limit (area)
-{
-    if (allowDirect)
-        reachDirectTarget (g, area, target);
-}
-
-void WAVE_PIXELS::setColour (juce::Colour colour)
-{
-    g.setColour (colour);
-    source = colour.getPixelARGB();
-}
-
-void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const float* bottoms)
-{
-    if (count <= 0)
-        return;
-    if (queue != nullptr)
-    {
-        TWAVE_QUEUE::TOP op;
-        op.colour = source;
-        op.first = first;
-        op.count = count;
-        op.offset = queue->values.size();
-        queue->ops.add (op);
-        queue->values.addArray (tops, count);
-        queue->values.addArray (bottoms, count);
-        return;
-    }
-    if (! target.bitmap.has_value())
-    {
-        // Limited to the area as the direct writes are.
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (limit);
-        for (int i = 0; i < count; ++i)
-            if (bottoms[i] > tops[i])
-                g.fillRect (juce::Rectangle<float> ((float) (first + i), tops[i], 1.0f, bottoms[i] - tops[i]));
-        return;
-    }
-    // The clip's rectangles do not overlap, so each pixel is written from one of them.
-    for (const auto& r : target.clip)
-    {
-        const int from = juce::jmax (first + target.origin.x, r.getX());
-        const int to = juce::jmin (first + count + target.origin.x, r.getRight());
-        for (int x = from; x < to; ++x)
-        {
-            const int i = x - target.origin.x - first;
-            const auto run = rasterise (tops[i], bottoms[i], x, r);
-            if (target.bitmap->pixelFormat == juce::Image::RGB)
-                writeRun<juce::PixelRGB> (x, run, source);
-            else
-                writeRun<juce::PixelARGB> (x, run, source);
-        }
-    }
-}
-
-WAVE_PIXELS::~WAVE_PIXELS()
-{
-    flush();
-}
-
-bool WAVE_PIXELS::queueInto (TWAVE_QUEUE& q)
-{
-    if (! target.bitmap.has_value() || target.clip.getNumRectangles() != 1)
-        return false;
-    queue = &q;
-    queue->ops.clearQuick();
-    queue->values.clearQuick();
-    return true;
-}
-
-void WAVE_PIXELS::fillRect (juce::Rectangle<int> r)
-{
-    if (queue != nullptr)
-    {
-        TWAVE_QUEUE::TOP op;
-        op.colour = source;
-        op.rows = r;
-        queue->ops.add (op);
-        return;
-    }
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (limit);
-    g.fillRect (r);
-}
-
-TWAVE_QUEUE::TRUN WAVE_PIXELS::rasterise (float top, float bottom, int x, juce::Rectangle<int> r) const noexcept
+// Inlined where it is used: a run returned through memory costs more than working it out.
+forcedinline TWAVE_QUEUE::TRUN WAVE_PIXELS::rasterise (float top, float bottom, int x, juce::Rectangle<int> r) const noexcept
 {
     // The rectangle as the software renderer gets it: translated to the image, then
     // rasterised to 1/256 pixel; its partial end rows blend with their coverage.
     TWAVE_QUEUE::TRUN run;
     if (! (bottom > top))
         return run;
-    const juce::RenderingHelpers::FloatRectangleRasterisingInfo f ({ (float) x, top + (float) target.origin.y, 1.0f, bottom - top });
-    if (! (f.totalBottom > r.getY() && f.totalTop < r.getBottom()))
-        return run;
-    if (f.topAlpha != 0 && f.totalTop >= r.getY())
+    // The rows of juce::RenderingHelpers::FloatRectangleRasterisingInfo for the rectangle
+    // (x, top, 1, bottom - top), step by step the same (its columns are whole here).
+    juce::ignoreUnused (x);
+    const float y = top + (float) target.origin.y;
+    const float h = bottom - top;
+    const int t = juce::roundToInt (256.0f * y);
+    const int b = juce::roundToInt (256.0f * (y + h));
+    int topAlpha, totalTop, fullTop, fullBottom, bottomAlpha, totalBottom;
+    if ((t >> 8) == (b >> 8))
     {
-        run.top_y = f.totalTop;
-        run.top_alpha = f.topAlpha;
+        topAlpha = b - t;
+        bottomAlpha = 0;
+        totalTop = t >> 8;
+        totalBottom = fullBottom = fullTop = totalTop + 1;
     }
-    run.full_from = juce::jmax (r.getY(), f.top);
-    run.full_to = juce::jmax (run.full_from, juce::jmin (f.bottom, r.getBottom()));
-    if (f.bottomAlpha != 0 && f.bottom < r.getBottom())
+    else
     {
-        run.bottom_y = f.bottom;
-        run.bottom_alpha = f.bottomAlpha;
+        totalTop = t >> 8;
+        topAlpha = (t & 255) == 0 ? 0 : 255 - (t & 255);
+        fullTop = (t & 255) == 0 ? totalTop : totalTop + 1;
+        bottomAlpha = b & 255;
+        fullBottom = b >> 8;
+        totalBottom = fullBottom + (bottomAlpha != 0 ? 1 : 0);
+    }
+    if (! (totalBottom > r.getY() && totalTop < r.getBottom()))
+        return run;
+    if (topAlpha != 0 && totalTop >= r.getY())
+    {
+        run.top_y = totalTop;
+        run.top_alpha = topAlpha;
+    }
+    run.full_from = juce::jmax (r.getY(), fullTop);
+    run.full_to = juce::jmax (run.full_from, juce::jmin (fullBottom, r.getBottom()));
+    if (bottomAlpha != 0 && fullBottom < r.getBottom())
+    {
+        run.bottom_y = fullBottom;
+        run.bottom_alpha = bottomAlpha;
     }
     return run;
 }
 
-void WAVE_PIXELS::flush()
-{
-    if (queue == nullptr)
-        return;
-    auto& q = *queue;
-    queue = nullptr;
-    if (q.ops.isEmpty())
-        return;
-    const auto r = target.clip.getBounds();
-    int from = r.getRight(), to = r.getX();
-    for (const auto& op : q.ops)
-    {
-        const int a = op.count > 0 ? op.first + target.origin.x : op.rows.getX() + target.origin.x;
-        const int b = op.count > 0 ? op.first + op.count + target.origin.x : op.rows.getRight() + target.origin.x;
-        from = juce::jmin (from, a);
-        to = juce::jmax (to, b);
-    }
-    from = juce::jmax (from, r.getX());
-    to = juce::jmin (to, r.getRight());
-    q.runs.resize (q.ops.size());
-    for (int x = from; x < to; ++x)
-        writeQueuedColumn (q, x);
-    q.ops.clearQuick();
-    q.values.clearQuick();
-}
-
-void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
-{
-    const auto r = target.clip.getBounds();
-    const int n = q.ops.size();
-    const auto* ops = q.ops.begin();
-    auto* runs = q.runs.begin();
-    const float* values = q.values.begin();
-    const int userX = x - target.origin.x;
-
-    // Back to front: what each run leaves visible under the opaque runs after it. The
-    // covered rows are kept as one interval (when two do not meet, the longer), which
-    // may leave a hidden pixel written but never skips a visible one.
-    int coveredFrom = 0, coveredTo = 0;
-    for (int k = n - 1; k >= 0; --k)
-    {
-        const auto& op = ops[k];
-        auto& run = runs[k];
-        run = {};
-        if (op.count > 0)
-        {
-            const int i = userX - op.first;
-            if (i >= 0 && i < op.count)
-                run = rasterise (values[op.offset + i], values[op.offset + op.count + i], x, r);
-        }
-        else if (userX >= op.rows.getX() && userX < op.rows.getRight())
-        {
-            run.full_from = juce::jmax (r.getY(), op.rows.getY() + target.origin.y);
-            run.full_to = juce::jmax (run.full_from, juce::jmin (r.getBottom(), op.rows.getBottom() + target.origin.y));
-        }
-        run.covered_from = coveredFrom;
-        run.covered_to = coveredTo;
-        if (op.colour.getAlpha() >= 0xff && run.full_to > run.full_from)
-        {
-            if (run.full_from <= coveredTo && run.full_to >= coveredFrom)
-            {
-                coveredFrom = juce::jmin (coveredFrom, run.full_from);
-                coveredTo = juce::jmax (coveredTo, run.full_to);
-            }
-            else if (run.full_to - run.full_from > coveredTo - coveredFrom)
-            {
-                coveredFrom = run.full_from;
-                coveredTo = run.full_to;
-            }
-        }
-    }
-
-    // Front to back: the visible rest of each run, in the order the runs came.
-    for (int k = 0; k < n; ++k)
-    {
-        if (target.bitmap->pixelFormat == juce::Image::RGB)
-            writeRun<juce::PixelRGB> (x, runs[k], ops[k].colour);
-        else
-            writeRun<juce::PixelARGB> (x, runs[k], ops[k].colour);
-    }
-}
-
 template <class PixelType>
-void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour) noexcept
+forcedinline void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour) noexcept
 {
     const int lineStride = target.bitmap->lineStride;
     auto* const column = target.bitmap->data + (size_t) x * (size_t) target.bitmap->pixelStride;
@@ -231,4 +87,240 @@ void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB
     }
     if (run.bottom_alpha != 0 && ! hidden (run.bottom_y))
         pixelAt (run.bottom_y)->blend (colour, (juce::uint32) run.bottom_alpha);
+}
+
+WAVE_PIXELS::WAVE_PIXELS (juce::Graphics& graphics, juce::Rectangle<int> area, bool allowDirect)
+    : g (graphics), limit (area)
+{
+    if (allowDirect)
+        reachDirectTarget (g, area, target);
+}
+
+void WAVE_PIXELS::setColour (juce::Colour colour)
+{
+    g.setColour (colour);
+    source = colour.getPixelARGB();
+}
+
+void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const float* bottoms)
+{
+    if (count <= 0)
+        return;
+    if (queue != nullptr)
+    {
+        TWAVE_QUEUE::TOP op;
+        op.colour = source;
+        op.first = first;
+        op.count = count;
+        op.offset = queue->values.size();
+        queue->ops.add (op);
+        // Each column's top and bottom side by side: the flush reads them column by column.
+        queue->values.resize (op.offset + 2 * count);
+        float* v = queue->values.getRawDataPointer() + op.offset;
+        for (int i = 0; i < count; ++i)
+        {
+            v[2 * i] = tops[i];
+            v[2 * i + 1] = bottoms[i];
+        }
+        return;
+    }
+    if (! target.bitmap.has_value())
+    {
+        // Limited to the area as the direct writes are.
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (limit);
+        for (int i = 0; i < count; ++i)
+            if (bottoms[i] > tops[i])
+                g.fillRect (juce::Rectangle<float> ((float) (first + i), tops[i], 1.0f, bottoms[i] - tops[i]));
+        return;
+    }
+    // The clip's rectangles do not overlap, so each pixel is written from one of them.
+    for (const auto& r : target.clip)
+    {
+        const int from = juce::jmax (first + target.origin.x, r.getX());
+        const int to = juce::jmin (first + count + target.origin.x, r.getRight());
+        for (int x = from; x < to; ++x)
+        {
+            const int i = x - target.origin.x - first;
+            const auto run = rasterise (tops[i], bottoms[i], x, r);
+            if (target.bitmap->pixelFormat == juce::Image::RGB)
+                writeRun<juce::PixelRGB> (x, run, source);
+            else
+                writeRun<juce::PixelARGB> (x, run, source);
+        }
+    }
+}
+
+bool WAVE_PIXELS::queueStrokeAndFill (int first, int count, const float* spans, juce::Colour stroke, juce::Colour both, juce::Colour fill)
+{
+    if (queue == nullptr)
+        return false;
+    setColour (stroke);
+    setColour (both);
+    setColour (fill);
+    if (count <= 0)
+        return true;
+    TWAVE_QUEUE::TOP op;
+    op.colour = source;
+    op.first = first;
+    op.count = count;
+    op.offset = queue->values.size();
+    op.stroke_and_fill = 1;
+    op.stroke = stroke.getPixelARGB();
+    op.both = both.getPixelARGB();
+    op.fill = fill.getPixelARGB();
+    queue->ops.add (op);
+    queue->values.addArray (spans, 4 * count);
+    return true;
+}
+
+WAVE_PIXELS::~WAVE_PIXELS()
+{
+    flush();
+}
+
+bool WAVE_PIXELS::queueInto (TWAVE_QUEUE& q)
+{
+    if (! target.bitmap.has_value() || target.clip.getNumRectangles() != 1)
+        return false;
+    queue = &q;
+    queue->ops.clearQuick();
+    queue->values.clearQuick();
+    return true;
+}
+
+void WAVE_PIXELS::fillRect (juce::Rectangle<int> r)
+{
+    if (queue != nullptr)
+    {
+        // An opaque rectangle replaces every pixel of the queued rectangles it contains,
+        // whatever was drawn over them in between: those need not be written at all (each
+        // layer repeats the same full-scale lines).
+        if (source.getAlpha() >= 0xff)
+            queue->ops.removeIf ([&r] (const TWAVE_QUEUE::TOP& op) { return op.count == 0 && r.contains (op.rows); });
+        TWAVE_QUEUE::TOP op;
+        op.colour = source;
+        op.rows = r;
+        queue->ops.add (op);
+        return;
+    }
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (limit);
+    g.fillRect (r);
+}
+
+void WAVE_PIXELS::flush()
+{
+    if (queue == nullptr)
+        return;
+    auto& q = *queue;
+    queue = nullptr;
+    if (q.ops.isEmpty())
+        return;
+    const auto r = target.clip.getBounds();
+    int from = r.getRight(), to = r.getX();
+    for (const auto& op : q.ops)
+    {
+        const int a = op.count > 0 ? op.first + target.origin.x : op.rows.getX() + target.origin.x;
+        const int b = op.count > 0 ? op.first + op.count + target.origin.x : op.rows.getRight() + target.origin.x;
+        from = juce::jmin (from, a);
+        to = juce::jmax (to, b);
+    }
+    from = juce::jmax (from, r.getX());
+    to = juce::jmin (to, r.getRight());
+    int runs = 0;
+    for (const auto& op : q.ops)
+        runs += op.stroke_and_fill != 0 ? 5 : 1;
+    q.runs.resize (runs);
+    if (target.bitmap->pixelFormat == juce::Image::RGB)
+        for (int x = from; x < to; ++x)
+            writeQueuedColumn<juce::PixelRGB> (q, x);
+    else
+        for (int x = from; x < to; ++x)
+            writeQueuedColumn<juce::PixelARGB> (q, x);
+    q.ops.clearQuick();
+    q.values.clearQuick();
+}
+
+template <class PixelType>
+void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
+{
+    const auto r = target.clip.getBounds();
+    const int n = q.ops.size();
+    const auto* ops = q.ops.begin();
+    auto* runs = q.runs.begin();
+    const int total = q.runs.size();
+    const float* values = q.values.begin();
+    const int userX = x - target.origin.x;
+
+    // Back to front: what each run leaves visible under the opaque runs after it. The
+    // covered rows are kept as one interval (when two do not meet, the longer), which
+    // may leave a hidden pixel written but never skips a visible one.
+    int coveredFrom = 0, coveredTo = 0;
+    const auto cover = [&] (TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour)
+    {
+        run.colour = colour;
+        run.covered_from = coveredFrom;
+        run.covered_to = coveredTo;
+        if (colour.getAlpha() >= 0xff && run.full_to > run.full_from)
+        {
+            if (run.full_from <= coveredTo && run.full_to >= coveredFrom)
+            {
+                coveredFrom = juce::jmin (coveredFrom, run.full_from);
+                coveredTo = juce::jmax (coveredTo, run.full_to);
+            }
+            else if (run.full_to - run.full_from > coveredTo - coveredFrom)
+            {
+                coveredFrom = run.full_from;
+                coveredTo = run.full_to;
+            }
+        }
+    };
+    int m = total;
+    for (int k = n - 1; k >= 0; --k)
+    {
+        const auto& op = ops[k];
+        const int i = userX - op.first;
+        if (op.stroke_and_fill != 0)
+        {
+            // The five parts of the stroke and fill, last first (as their own entries).
+            m -= 5;
+            const bool inside = i >= 0 && i < op.count;
+            const float* v = inside ? values + op.offset + 4 * i : nullptr;
+            const float s0 = inside ? v[0] : 0.0f, s1 = inside ? v[1] : 0.0f;
+            const float f0 = inside ? v[2] : 0.0f, f1 = inside ? v[3] : 0.0f;
+            const juce::PixelARGB colours[5] = { op.stroke, op.stroke, op.both, op.fill, op.fill };
+            for (int part = FILL_BELOW; part >= STROKE_ABOVE; --part)
+            {
+                float top = 0.0f, bottom = 0.0f;
+                strokeAndFillPart (part, s0, s1, f0, f1, top, bottom);
+                runs[m + part] = inside ? rasterise (top, bottom, x, r) : TWAVE_QUEUE::TRUN {};
+                cover (runs[m + part], colours[part]);
+            }
+            continue;
+        }
+        auto& run = runs[--m];
+        run = {};
+        if (op.count > 0)
+        {
+            if (i >= 0 && i < op.count)
+                run = rasterise (values[op.offset + 2 * i], values[op.offset + 2 * i + 1], x, r);
+        }
+        else if (userX >= op.rows.getX() && userX < op.rows.getRight())
+        {
+            run.full_from = juce::jmax (r.getY(), op.rows.getY() + target.origin.y);
+            run.full_to = juce::jmax (run.full_from, juce::jmin (r.getBottom(), op.rows.getBottom() + target.origin.y));
+        }
+        cover (run, op.colour);
+    }
+
+    // Front to back: the visible rest of each run, in the order the runs came (runs that
+    // write nothing passed over).
+    for (int k = 0; k < total; ++k)
+    {
+        const auto& run = runs[k];
+        if (run.top_alpha == 0 && run.bottom_alpha == 0 && run.full_to <= run.full_from)
+            continue;
+        writeRun<PixelType> (x, run, run.colour);
+    }
 }

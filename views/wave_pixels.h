@@ -26,8 +26,12 @@ struct TWAVE_QUEUE
     struct TOP
     {
         juce::PixelARGB colour;
-        int first = 0, count = 0, offset = 0;   // columns; their spans at values[offset..]
+        int first = 0, count = 0, offset = 0;   // columns; their (top, bottom) pairs at values[offset..]
         juce::Rectangle<int> rows;              // a rectangle instead (count 0), user coordinates
+        // A trace's stroke and fill at once: per column (s0, s1, f0, f1) at values[offset..],
+        // written as the five parts queueStrokeAndFill names, in these colours.
+        uint8_t stroke_and_fill = 0;
+        juce::PixelARGB stroke, both, fill;
     };
     struct TRUN
     {
@@ -35,11 +39,28 @@ struct TWAVE_QUEUE
         int full_from = 0, full_to = 0;
         int bottom_y = -1, bottom_alpha = 0;
         int covered_from = 0, covered_to = 0;   // rows later opaque runs overwrite
+        juce::PixelARGB colour;                 // queued runs: their colour
     };
     juce::Array<TOP> ops;
     juce::Array<float> values;
     juce::Array<TRUN> runs;
 };
+
+// The five parts of a trace's stroke span (s0, s1) and its fill span (f0, f1) that draw each
+// pixel once, in the order they are drawn: the stroke above the fill, the stroke below it,
+// their overlap, the fill above the stroke, the fill below it (top = bottom: empty).
+enum { STROKE_ABOVE, STROKE_BELOW, STROKE_FILL_OVERLAP, FILL_ABOVE, FILL_BELOW };
+inline void strokeAndFillPart (int part, float s0, float s1, float f0, float f1, float& top, float& bottom) noexcept
+{
+    switch (part)
+    {
+        case STROKE_ABOVE:        top = s0;                  bottom = juce::jmin (s1, f0); break;
+        case STROKE_BELOW:        top = juce::jmax (s0, f1); bottom = s1;                  break;
+        case STROKE_FILL_OVERLAP: top = juce::jmax (s0, f0); bottom = juce::jmin (s1, f1); break;
+        case FILL_ABOVE:          top = f0;                  bottom = juce::jmin (f1, s0); break;
+        default:                  top = juce::jmax (f0, s1); bottom = f1;                  break;
+    }
+}
 
 class WAVE_PIXELS
 {
@@ -51,6 +72,8 @@ public:
 
     // The image is reached and written directly.
     bool isDirect() const noexcept { return target.bitmap.has_value(); }
+    // Spans and rectangles are being queued (queueInto).
+    bool isQueueing() const noexcept { return queue != nullptr; }
 
     // The colour of the next spans; also set on the context, as Graphics::setColour would.
     void setColour (juce::Colour colour);
@@ -70,7 +93,15 @@ public:
     // Graphics::fillRect per column would give it, in the same order.
     void fillColumns (int first, int count, const float* tops, const float* bottoms);
 
+    // Queue mode only (false otherwise, nothing queued): one trace's stroke spans (s0, s1)
+    // and fill spans (f0, f1), four values per column from `spans`, queued as one entry
+    // that is written as five fillColumns calls of the parts of strokeAndFillPart in turn
+    // would be, in the stroke, stroke, both, fill and fill colours (the context's colour
+    // ends as `fill`).
+    bool queueStrokeAndFill (int first, int count, const float* spans, juce::Colour stroke, juce::Colour both, juce::Colour fill);
+
 private:
+    template <class PixelType>
     void writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept;
     template <class PixelType>
     void writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour) noexcept;

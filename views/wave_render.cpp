@@ -141,6 +141,10 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
 
     // 8. Columns.
     const int C = (int) std::ceil (B);
+    // Plain min/max columns are kept between paints (views/wave_columns.h).
+    WAVE_COLUMNS* kept = nullptr;
+    if (mode == minMax && ! widen && ! useGradient && kept_columns.select (trace_block, trace_channel, origin, B, C, width))
+        kept = &kept_columns;
     float previousExtreme = 0.0f;
     float lastSample = prev_extreme;
     for (int x = x0; x < x1; ++x)
@@ -167,17 +171,10 @@ void LAYER_WAVES::renderTrace (juce::Graphics& g, const float* trace, int slot)
             int changes = 0;
             if (! widen && ! useGradient && first + C - 1 <= LAST_INDEX)
             {
-                // The common case: a plain run of samples, each read with a relaxed load
-                // (an audio thread may be writing them).
-                float low = relaxedLoad (trace[first]), high = low;
-                for (int j = 1; j < C; ++j)
-                {
-                    const float x = relaxedLoad (trace[first + j]);
-                    low = x < low ? x : low;
-                    high = x > high ? x : high;
-                }
-                lo = drawable (low);
-                hi = drawable (high);
+                // The common case: a plain run of samples (an audio thread may be writing them).
+                const auto run = kept != nullptr ? kept->column (trace, store->trace_marks, x, first) : scanMinMax (trace + first, C);
+                lo = drawable (run.low);
+                hi = drawable (run.high);
             }
             else for (int j = 0; j < C; ++j)
             {
@@ -486,18 +483,41 @@ void LAYER_WAVES::fillStrokeAndFillSpans (juce::Graphics& g, juce::Colour stroke
     if (count <= 0)
         return;
     const auto both = strokeColour.overlaidWith (fillColour);
+    std::optional<WAVE_PIXELS> local;
+    auto& pixels = batch != nullptr ? *batch : local.emplace (g, paint_area, direct_pixels != 0);
+
+    // Queued (the layers view): each column's stroke span S and fill span F in one entry.
+    if (pixels.isQueueing())
+    {
+        column_top.resize (4 * count);
+        float* spans = column_top.getRawDataPointer();
+        for (int p = first; p <= last; ++p, spans += 4)
+        {
+            const float lo = span_lo.getUnchecked (p - span_first);
+            const float hi = span_hi.getUnchecked (p - span_first);
+            if (lo > hi)
+            {
+                spans[0] = spans[1] = spans[2] = spans[3] = 0.0f;
+                continue;
+            }
+            spans[0] = lo - grow;
+            spans[1] = hi + grow;
+            spans[2] = juce::jmin (lo, centre);
+            spans[3] = juce::jmax (hi, centre);
+        }
+        pixels.queueStrokeAndFill (first, count, column_top.getRawDataPointer(), strokeColour, both, fillColour);
+        return;
+    }
+
     column_top.resize (count);
     column_bottom.resize (count);
     float* tops = column_top.getRawDataPointer();
     float* bottoms = column_bottom.getRawDataPointer();
-    std::optional<WAVE_PIXELS> local;
-    auto& pixels = batch != nullptr ? *batch : local.emplace (g, paint_area, direct_pixels != 0);
 
     // Each pixel once: S the stroke span, F the fill span (to the centre line); S outside F
     // in the stroke colour (its part above F, then below), both in the mixed one, F outside
     // S in the fill (above, then below). Each part is one span per column.
-    enum { strokeAbove, strokeBelow, overlap, fillAbove, fillBelow };
-    for (int part = strokeAbove; part <= fillBelow; ++part)
+    for (int part = STROKE_ABOVE; part <= FILL_BELOW; ++part)
     {
         for (int p = first; p <= last; ++p)
         {
@@ -508,19 +528,10 @@ void LAYER_WAVES::fillStrokeAndFillSpans (juce::Graphics& g, juce::Colour stroke
             top = bottom = 0.0f;
             if (lo > hi)
                 continue;
-            const float s0 = lo - grow, s1 = hi + grow;
-            const float f0 = juce::jmin (lo, centre), f1 = juce::jmax (hi, centre);
-            switch (part)
-            {
-                case strokeAbove: top = s0;                  bottom = juce::jmin (s1, f0); break;
-                case strokeBelow: top = juce::jmax (s0, f1); bottom = s1;                  break;
-                case overlap:     top = juce::jmax (s0, f0); bottom = juce::jmin (s1, f1); break;
-                case fillAbove:   top = f0;                  bottom = juce::jmin (f1, s0); break;
-                default:          top = juce::jmax (f0, s1); bottom = f1;                  break;
-            }
+            strokeAndFillPart (part, lo - grow, hi + grow, juce::jmin (lo, centre), juce::jmax (hi, centre), top, bottom);
         }
-        if (part == strokeAbove || part == overlap || part == fillAbove)
-            pixels.setColour (part == strokeAbove ? strokeColour : (part == overlap ? both : fillColour));
+        if (part == STROKE_ABOVE || part == STROKE_FILL_OVERLAP || part == FILL_ABOVE)
+            pixels.setColour (part == STROKE_ABOVE ? strokeColour : (part == STROKE_FILL_OVERLAP ? both : fillColour));
         pixels.fillColumns (first, count, tops, bottoms);
     }
 }
