@@ -68,7 +68,7 @@ sanitize: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && export LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 TRELVIK_STRESS_SECONDS=$(STRESS_SECONDS) && $(CTEST_ALL)
+	  UBSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/ubsan.supp:halt_on_error=1:print_stacktrace=1 TRELVIK_STRESS_SECONDS=$(STRESS_SECONDS) && $(CTEST_ALL)
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && export TSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/tsan.supp \

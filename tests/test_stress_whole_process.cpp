@@ -266,8 +266,11 @@ struct TSTRESS
             else
                 pressAt (*w, { 1 + pick (114), 1 + pick (28) });
         }
-        // "Use Open GL" stays off: attaching and detaching GL contexts on two editors at this
-        // pace crashes the virtual display's software GL driver on its own render thread.
+        // "Use Open GL" stays off: with two GL contexts attached and detached at this pace, the
+        // framework's shared GL render thread crashes (or hangs holding the X display lock)
+        // inside the software GL driver's glXMakeCurrent. Two plain framework components with
+        // a context each do the same, with none of our code; one context, or two that stay
+        // attached, never do. Not a fault of the editor's switch, so it is kept out of here.
         relaxedStore (e.store->use_opengl, (uint8_t) 0);
     }
 
