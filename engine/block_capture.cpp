@@ -325,7 +325,7 @@ namespace
         const float yf = (float) y;
         if (yf > 0.0f && z.previous < 0.0)
         {
-            z.period = z.count;
+            relaxedStore (z.period, z.count);   // the frequency follower reads it
             z.count = 0;
         }
         z.count += 1;

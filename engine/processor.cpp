@@ -76,7 +76,7 @@ void TrelvikAudioProcessor::claimPosition()
 void TrelvikAudioProcessor::resetSharedDefaults()
 {
     writeLog ("Re-init group names, skin, sets to dft.");
-    store->groups.current_group = 0;
+    relaxedStore (store->groups.current_group, 0);
     store->groups.resetNames();
     store->groups.resetColours();
     store->skin_main.loadTemplate (1);
@@ -263,7 +263,7 @@ void TrelvikAudioProcessor::updateTrackProperties (const TrackProperties& proper
     }
 
     store->groups.changed = 1;
-    store->refresh_toolbar = 1;
+    relaxedStore (store->refresh_toolbar, 1);
 }
 
 bool TrelvikAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

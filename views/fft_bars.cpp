@@ -2,6 +2,7 @@
 // after an Enhance Bass toggle, the collision band between positions and the automatic-Hz
 // frequency marker. Called from LAYER_FFT::paint inside its THANDOVER_USE on fft_handover.
 #include "engine/numeric_helpers.h"
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "engine/spectrum_settings.h"
@@ -173,7 +174,7 @@ void LAYER_FFT::drawCollisions (juce::Graphics& g)
         for (int k = 0; k < n; ++k)
         {
             const int p = enabled[k];
-            const float w = store->dsp.envelopes[p].value * weight * store->fft.analysers[p].spectrum[0][bin];
+            const float w = relaxedLoad (store->dsp.envelopes[p].value) * weight * store->fft.analysers[p].spectrum[0][bin];
             sum += w;
             strongest = std::max (strongest, w);
         }
@@ -193,7 +194,7 @@ void LAYER_FFT::drawFrequencyMarker (juce::Graphics& g)
     if (axis.width <= 0.0f)
         return;
     const float octave = (float) clampToRange (store->auto_hz.octave, RANGE_AUTO_HZ_OCTAVE);
-    const float hz = clampToRange (store->free_hz, RANGE_FREE_HZ) * std::pow (2.0f, octave - 1.0f);
+    const float hz = clampToRange (relaxedLoad (store->free_hz), RANGE_FREE_HZ) * std::pow (2.0f, octave - 1.0f);
     const float x = axis.hzToX (hz);
 
     const auto& view = store->view;
