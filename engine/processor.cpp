@@ -252,7 +252,7 @@ void TrelvikAudioProcessor::updateTrackProperties (const TrackProperties& proper
         if (store->use_daw_colours)
         {
             auto& skin = store->skin_main;
-            skin.stroke[id] = display;
+            relaxedStore (skin.stroke[id], display);   // audio blocks read the stroke (tint)
             const auto previousFill = juce::Colour (skin.fill[id]);
             skin.fill[id] = juce::Colour (juce::Colour (display).getHue(),
                                           previousFill.getSaturation(),

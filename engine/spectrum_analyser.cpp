@@ -21,10 +21,13 @@ bool first_analyser = true;
 
 // Magnitudes of the first `bins` complex values of a real transform's output. `out` may
 // be `in` itself: bins i..i+3 are written after floats 2i..2i+7 were read.
+// `out` may be an analyser's spectrum, which the views read meanwhile: the vector moves write
+// each float whole, as the relaxed stores of the scalar loop do; the sanitizer builds take
+// the scalar loop, whose accesses they can see.
 void computeMagnitudes (const float* in, float* out, int bins) noexcept
 {
     int i = 0;
-   #if defined (__SSE2__)
+   #if defined (__SSE2__) && ! defined (TRELVIK_RELAXED_BUILTINS)
     for (; i + 4 <= bins; i += 4)
     {
         const __m128 a = _mm_loadu_ps (in + 2 * i);       // re0 im0 re1 im1
@@ -40,7 +43,7 @@ void computeMagnitudes (const float* in, float* out, int bins) noexcept
     {
         const float re = in[2 * i];
         const float im = in[2 * i + 1];
-        out[i] = std::sqrt (re * re + im * im);
+        relaxedStore (out[i], std::sqrt (re * re + im * im));
     }
 }
 
@@ -68,7 +71,9 @@ void levelsToDb (float* x, int count, float norm) noexcept
 }
 
 // The curves' step over `count` entries of dB values x (updateLevels): the colour position
-// v = max (0, (dB - min) / (max - min)) in double, the average and the peak curve.
+// v = max (0, (dB - min) / (max - min)) in double, the average and the peak curve. The views
+// read both curves meanwhile: as in computeMagnitudes, the sanitizer builds take the scalar
+// loop with relaxed access.
 struct TCURVE_STEP
 {
     double min_db, per_db;
@@ -78,7 +83,7 @@ struct TCURVE_STEP
     void run (const float* x, float* __restrict avg, float* __restrict peak, int count) const noexcept
     {
         int j = 0;
-       #if defined (__SSE2__)
+       #if defined (__SSE2__) && ! defined (TRELVIK_RELAXED_BUILTINS)
         const __m128d minV = _mm_set1_pd (min_db);
         const __m128d perV = _mm_set1_pd (per_db);
         const __m128d zeroD = _mm_setzero_pd();
@@ -105,9 +110,13 @@ struct TCURVE_STEP
         for (; j < count; ++j)
         {
             const float v = (float) std::max (((double) x[j] - min_db) * per_db, 0.0);
-            avg[j] = v > avg[j] ? v : keep * avg[j] + decay * v;
+            const float a = relaxedLoad (avg[j]);
+            relaxedStore (avg[j], v > a ? v : keep * a + decay * v);
             if (peaks_curve)
-                peak[j] = std::max (inspect_max ? peak[j] : peak[j] * peak_factor, v);
+            {
+                const float p = relaxedLoad (peak[j]);
+                relaxedStore (peak[j], std::max (inspect_max ? p : p * peak_factor, v));
+            }
         }
     }
 
@@ -475,7 +484,7 @@ void TSpectrum::updateLevels (int channel, int size, bool enhanceBass, float gai
     const TCURVE_STEP curves { minDb, 1.0 / ((double) maxDecibels - minDb), 1.0f - decay, decay,
                                fft_inspect_max ? 1.0f : (float) (1.0 - relaxedLoad (fft_peaks_decay) * 0.005),
                                fft_peaks_curve != 0, fft_inspect_max != 0 };
-   #if TRELVIK_AVX
+   #if TRELVIK_AVX && ! defined (TRELVIK_RELAXED_BUILTINS)
     if (cpu_runs_avx)
         curves.runAvx (x, average[channel], peaks[channel], length);
     else

@@ -242,7 +242,7 @@ void DATA_MANAGER::propagateSoundColors (int id)
     const uint32_t fill = skin.fill[id];
     writeThroughOriginal (*store, id, [&skin, stroke, fill] (int i)
     {
-        skin.stroke[i] = stroke;
+        relaxedStore (skin.stroke[i], stroke);   // audio blocks read the stroke (tint)
         skin.fill[i] = fill;
     });
 }

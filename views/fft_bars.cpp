@@ -66,8 +66,8 @@ void LAYER_FFT::drawBars (juce::Graphics& g, TSpectrum& analyser, juce::Rectangl
     {
         const juce::Colour strokeColour (c == 0 ? strokeArgb : blendColours (skin.second_colour_offset, strokeArgb));
         const juce::Colour fillColour (c == 0 ? fillArgb : blendColours (skin.second_colour_offset, fillArgb));
-        const float* levels = analyser.average[c];
-        const float* peakLevels = analyser.peaks[c];
+        const float* levels = levelSnapshot (analyser.average[c], entries, level_copy);
+        const float* peakLevels = peaks ? levelSnapshot (analyser.peaks[c], entries, peak_copy) : nullptr;
 
         for (int b = 0; b < n; ++b)
         {
@@ -174,7 +174,7 @@ void LAYER_FFT::drawCollisions (juce::Graphics& g)
         for (int k = 0; k < n; ++k)
         {
             const int p = enabled[k];
-            const float w = relaxedLoad (store->dsp.envelopes[p].value) * weight * store->fft.analysers[p].spectrum[0][bin];
+            const float w = relaxedLoad (store->dsp.envelopes[p].value) * weight * relaxedLoad (store->fft.analysers[p].spectrum[0][bin]);
             sum += w;
             strongest = std::max (strongest, w);
         }
