@@ -22,6 +22,10 @@ TrelvikAudioProcessor::TrelvikAudioProcessor()
     // The claim, the default preset, the first instance's reset and the live count form
     // one step against other processors built or destroyed on other host threads.
     const std::lock_guard<std::mutex> instances (store->instances_lock);
+
+    // A new instance clears any pending preset-conflict banner (under the lock: processors
+    // are built on several host threads at once).
+    store->preset_guard.clearConflict();
     claimPosition();
 
     if (! hasPosition())
