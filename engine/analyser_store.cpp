@@ -142,7 +142,7 @@ void TSPECTRO_MERGE::mergeColumn()
         return;
 
     auto& fft = store->fft;
-    if (! store->merge_spectrograms || ! fft.sum_analyser.active)
+    if (! relaxedLoad (store->merge_spectrograms) || ! fft.sum_analyser.active)
         return;
 
     const TSPECTRO_PIXELS& merged = fft.spectro.pixels;
@@ -153,10 +153,10 @@ void TSPECTRO_MERGE::mergeColumn()
     for (int p = 0; p < ANALYSER_POSITIONS; ++p)
     {
         const auto& slot = positionSlot (*store, p);
-        if (! slot.enabled)
+        if (! relaxedLoad (slot.enabled))
             continue;
         const auto& analyser = fft.analysers[p];
-        if (slot.in_use)
+        if (relaxedLoad (slot.in_use))
         {
             if (! analyser.active)
                 return;
@@ -167,7 +167,7 @@ void TSPECTRO_MERGE::mergeColumn()
             sources[sourceCount++] = &analyser.pixels;
     }
 
-    const int c = fft.sum_analyser.column;
+    const int c = relaxedLoad (fft.sum_analyser.column);
     if (! anyContributor || merged.image == nullptr || merged.column == nullptr || c < 0 || c >= merged.width)
         return;
 

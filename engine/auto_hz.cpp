@@ -33,12 +33,14 @@ juce::String autoHzNoteName (int note)
 
 int firstRisingCrossing (const float* source, int n)
 {
+    // A trace an audio thread may be writing meanwhile: sample by sample, relaxed.
     float previous = 0.0f;
     for (int i = 0; i < n; ++i)
     {
-        if (source[i] > 0.0f && previous < 0.0f)
+        const float value = relaxedLoad (source[i]);
+        if (value > 0.0f && previous < 0.0f)
             return i;
-        previous = source[i];
+        previous = value;
     }
     return 0;
 }
@@ -67,7 +69,7 @@ void requestPhaseShift (TSOUND_STORE& store, DATA_MANAGER& own, int64_t shift)
 void takePhaseShift (DATA_MANAGER& record) noexcept
 {
     if (record.phase_shift.take())
-        record.sample_counter += record.phase_shift_samples.load();
+        relaxedStore (record.sample_counter, relaxedLoad (record.sample_counter) + record.phase_shift_samples.load());
 }
 
 namespace
@@ -111,12 +113,13 @@ TAUTO_HZ_STEP followAutoHzStep (TSOUND_STORE& s, DATA_MANAGER& own, TAUTO_HZ_FOL
 
     // 1. A frequency that is no positive number changes nothing; below 100 Hz the
     //    zero-crossing period, when there is one, is preferred.
-    double d = analyser.detected_hz;
+    double d = relaxedLoad (analyser.detected_hz);   // the audio thread's frames write it
     if (! std::isfinite (d) || d <= 0.0)
         return step;
-    if (d < 100.0 && zeroCross.period > 0)
+    const int32_t period = relaxedLoad (zeroCross.period);
+    if (d < 100.0 && period > 0)
     {
-        const double p = s.sample_rate / (double) zeroCross.period;
+        const double p = relaxedLoad (s.sample_rate) / (double) period;
         if (p > 5.0 && p < 100.0)
             d = p;
     }
@@ -131,9 +134,9 @@ TAUTO_HZ_STEP followAutoHzStep (TSOUND_STORE& s, DATA_MANAGER& own, TAUTO_HZ_FOL
     if (change > 0)
     {
         f.auto_hz_counter = 0;
-        s.free_hz = freq;
+        relaxedStore (s.free_hz, freq);
         s.setTempo ((double) freq * 60.0, false, false);
-        s.dur.sweep_samples = s.sample_rate / (double) freq;
+        relaxedStore (s.dur.sweep_samples, relaxedLoad (s.sample_rate) / (double) freq);
         step.retuned = true;
         if (s.auto_hz.retrigger)
         {
@@ -149,14 +152,15 @@ TAUTO_HZ_STEP followAutoHzStep (TSOUND_STORE& s, DATA_MANAGER& own, TAUTO_HZ_FOL
     // 7. Phase lock, on every second paint while the note stays.
     if (s.auto_hz.retrigger && change == 0 && ++f.auto_hz_counter > 1)
     {
-        const double sweep = std::isfinite (s.dur.sweep_samples) ? s.dur.sweep_samples : 0.0;
+        const double written = relaxedLoad (s.dur.sweep_samples);
+        const double sweep = std::isfinite (written) ? written : 0.0;
         const int n = (int) juce::jlimit (0.0, 2048.0, sweep);
         const float* source = s.traces[single ? 1 + position : 0][0];
         const int v = firstRisingCrossing (source, n);
         if (std::abs (v - auto_hz_last_crossing) > 2)
         {
             auto_hz_last_crossing = v;
-            requestPhaseShift (s, own, (int64_t) (s.dur.sweep_samples - (double) v));
+            requestPhaseShift (s, own, (int64_t) (sweep - (double) v));
             step.shifted = true;
         }
         f.auto_hz_counter = 0;

@@ -21,8 +21,9 @@ namespace
     {
         for (TPEAK* held : { &peak, static_cast<TPEAK*> (&truePeak) })
         {
-            held->peak = 0;
-            held->index = 0;
+            // Another instance's MIDI note may be clearing them too (and the views read them).
+            relaxedStore (held->peak, 0.0);
+            relaxedStore (held->index, 0);
         }
     }
     constexpr int LAST_RING_INDEX = TRACE_LENGTH - 1;
@@ -325,7 +326,7 @@ namespace
         const float yf = (float) y;
         if (yf > 0.0f && z.previous < 0.0)
         {
-            z.period = z.count;
+            relaxedStore (z.period, z.count);   // the frequency follower reads it
             z.count = 0;
         }
         z.count += 1;

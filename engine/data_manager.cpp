@@ -9,9 +9,6 @@ DATA_MANAGER::DATA_MANAGER()
     writeLog (LOG_STARS);
     writeLog ("DATA manager CREATED");
 
-    // A new instance clears any pending preset-conflict banner.
-    store->preset_guard.clearConflict();
-
     writeLog ("checking dft skin file..");
     loadDefaultSkin();
     writeLog ("DATA manager CREATED OK");

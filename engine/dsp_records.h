@@ -6,6 +6,7 @@
 #include "engine/true_peak.h"
 #include "engine/loudness_meter.h"
 #include "engine/handover.h"
+#include "engine/relaxed.h"
 
 #include <cstdint>
 
@@ -37,7 +38,7 @@ struct TENVELOPE
         const double x = mid < 0 ? -(double) mid : (double) mid;
         const double c = x > state ? attack_coef : release_coef;
         state = x + c * (state - x);
-        value = (float) state;
+        relaxedStore (value, (float) state);   // the views read it
         if (state > -1e-8 && state < 1e-8)
             state = 0;
     }

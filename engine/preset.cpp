@@ -229,28 +229,28 @@ namespace
 
     void packView (TPRESET_VIEW& v, const TSOUND_STORE& s, const TSLOT& own, int ownId)
     {
-        v.view_position = s.view.selected_position;
+        v.view_position = relaxedLoad (s.view.selected_position);
         v.scale = s.view.scale;
         v.show_wave_values = asFlag (s.show_wave_values);
         v.show_transport_cursor = asFlag (s.show_transport_cursor);
-        v.view_mode = s.view.mode;
+        v.view_mode = relaxedLoad (s.view.mode);
         v.sync_index = s.sync.index;
-        v.channel_mode = s.channel_mode;
+        v.channel_mode = relaxedLoad (s.channel_mode);
         v.paint_mode = s.paint_mode_index;
-        v.sound_latency = own.latency;
-        v.enabled = asFlag (own.enabled);
+        v.sound_latency = relaxedLoad (own.latency);
+        v.enabled = asFlag (relaxedLoad (own.enabled));
         v.auto_retrigger = asFlag (s.auto_hz.retrigger);
         v.values_use_sound_colour = asFlag (s.values_use_sound_colour);
         v.values_show_bits = packValueBits (s.values_show);
         v.peak_cross_signed = asFlag (s.peak_cross_signed);
-        v.global_latency = s.global_latency;
+        v.global_latency = relaxedLoad (s.global_latency);
         writePresetText (v.sound_name, own.name, false);
         v.sum_with_layers = asFlag (s.view.sum_with_layers);
         v.dual_stacked = asFlag (s.dual_stacked);
         v.refresh_rate = (uint8_t) (s.refresh_rate & 0xFF);
         v.antialiasing = asFlag (s.antialiasing);
         v.wave_grid = (uint8_t) (s.wave_grid & 0xFF);
-        v.keep_monitoring = asFlag (s.keep_monitoring);
+        v.keep_monitoring = asFlag (relaxedLoad (s.keep_monitoring));   // a standalone block sets it
         v.instance_index = (uint8_t) (ownId & 0xFF);
         v.show_stack_zero_lines = asFlag (s.show_stack_zero_lines);
         v.show_extra_db_lines = asFlag (s.show_extra_db_lines);
@@ -260,7 +260,7 @@ namespace
         v.use_daw_colours = asFlag (s.use_daw_colours);
         v.scroll = asFlag (s.scroll);
         v.id_offset = asFlag (s.id_offset);
-        v.free_hz_mode = asFlag (s.free_hz_mode);
+        v.free_hz_mode = asFlag (relaxedLoad (s.free_hz_mode));
         v.show_ref_db_lines = asFlag (s.show_ref_db_lines);
         v.show_ref_time_lines = asFlag (s.show_ref_time_lines);
         v.tempo = relaxedLoad (s.tempo);   // an audio thread's MIDI note may be setting it
@@ -269,10 +269,10 @@ namespace
         v.wave_follow_mouse = asFlag (s.wave_follow_mouse);
         v.show_fps = asFlag (s.show_fps);
         v.use_gradient = asFlag (s.use_gradient);
-        v.secure_summing = asFlag (s.secure_summing);
+        v.secure_summing = asFlag (relaxedLoad (s.secure_summing));
         v.layers_as_sum = asFlag (s.layers_as_sum);
         v.show_collisions = asFlag (s.show_collisions);
-        v.free_hz = s.free_hz;
+        v.free_hz = relaxedLoad (s.free_hz);   // an audio thread's MIDI note may be setting it
         v.note = s.note;
         v.octave = s.octave;
         v.collision_scale = s.collision_scale;
@@ -280,13 +280,13 @@ namespace
         v.sum_with_stack = asFlag (s.view.sum_with_stack);
         v.show_corrolometer_old = asFlag (s.show_corrolometer);
         v.interpolate_only_zoomed = asFlag (s.interpolate_only_zoomed);
-        v.show_true_peaks = asFlag (s.show_true_peaks);
+        v.show_true_peaks = asFlag (relaxedLoad (s.show_true_peaks));
         v.wave_split = s.wave_split;
         v.scope_width = s.scope_width;
-        v.roll = s.roll;
-        v.show_lufs = asFlag (s.dsp.show_lufs);
-        v.auto_hz_mode = (uint8_t) (s.auto_hz.mode & 0xFF);
-        v.auto_hz_octave = (uint8_t) (s.auto_hz.octave & 0xFF);
+        v.roll = relaxedLoad (s.roll);
+        v.show_lufs = asFlag (relaxedLoad (s.dsp.show_lufs));
+        v.auto_hz_mode = (uint8_t) (relaxedLoad (s.auto_hz.mode) & 0xFF);
+        v.auto_hz_octave = (uint8_t) (relaxedLoad (s.auto_hz.octave) & 0xFF);
         v.gradient_map = (uint8_t) (s.gradient.map & 0xFF);
         v.gradient_correction = (int32_t) gradientCorrectionByte (s.gradient.gain)
                               | (int32_t) gradientCorrectionByte (s.gradient.contrast) << 8
@@ -296,7 +296,7 @@ namespace
     void packFft (TPRESET_FFT& f, const TSOUND_STORE& s)
     {
         const auto& c = s.fft;
-        f.show_fft = asFlag (c.show_fft);
+        f.show_fft = asFlag (relaxedLoad (c.show_fft));
         f.fft_only = asFlag (c.fft_only);
         f.use_tilt = asFlag (c.use_tilt);
         f.zoom_fft = asFlag (c.zoom_fft);
@@ -317,13 +317,13 @@ namespace
         f.rate_index = (uint8_t) (c.rate_index & 0xFF);
         f.use_opengl = asFlag (s.use_opengl);
         f.low_end_index = (uint8_t) (fft_low_end_index & 0xFF);
-        f.spectro_show = asFlag (c.spectro.show);
+        f.spectro_show = asFlag (relaxedLoad (c.spectro.show));
         f.spectro_only = asFlag (c.spectro.only);
         f.spectro_realtime = asFlag (c.spectro.realtime);
         f.spectro_scroll = asFlag (c.spectro.scroll);
         f.spectro_y_res = (uint8_t) (c.spectro.y_res_exponent & 0xFF);
         f.colour_map = (uint8_t) (c.spectro.colour_map & 0xFF);
-        f.tint_from_sound = asFlag (c.spectro.tint_from_sound);
+        f.tint_from_sound = asFlag (relaxedLoad (c.spectro.tint_from_sound));
         f.orientation = (uint8_t) (c.spectro.orientation & 0xFF);
         f.spectro_bias = c.spectro.bias;
         f.spectro_gain = c.spectro.gain;
@@ -395,7 +395,7 @@ void DATA_MANAGER::packPreset (bool forDefaultFile)
     preset.smooth_factor = fft_smooth_factor;
     preset.use_smooth = asFlag (fft_use_smooth);
     preset.show_extra_icons = asFlag (s.show_extra_icons);
-    preset.current_group = (uint8_t) (s.groups.current_group & 0xFF);
+    preset.current_group = (uint8_t) (relaxedLoad (s.groups.current_group) & 0xFF);
     preset.optimize_fast_syncs = asFlag (s.optimize_fast_syncs);
     preset.interpolation = (uint8_t) (s.interpolation & 0xFF);
 

@@ -10,6 +10,7 @@
 //
 // Host thread (state restore, default preset at construction).
 #include "engine/data_manager.h"
+#include "engine/relaxed.h"
 #include "engine/log.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
@@ -390,7 +391,7 @@ void DATA_MANAGER::applyPreset (bool fromDefaultFile)
         // Under a conflict the stored copies may well be another instance's.
         if (fromHost && guard.conflict == 0)
             applyCopies (*this, s, p.copies);
-        s.refresh_toolbar = 1;
+        relaxedStore (s.refresh_toolbar, 1);
     }
 
     if (version >= V_GLOBAL_LATENCY)

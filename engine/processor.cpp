@@ -22,6 +22,10 @@ TrelvikAudioProcessor::TrelvikAudioProcessor()
     // The claim, the default preset, the first instance's reset and the live count form
     // one step against other processors built or destroyed on other host threads.
     const std::lock_guard<std::mutex> instances (store->instances_lock);
+
+    // A new instance clears any pending preset-conflict banner (under the lock: processors
+    // are built on several host threads at once).
+    store->preset_guard.clearConflict();
     claimPosition();
 
     if (! hasPosition())
@@ -76,7 +80,7 @@ void TrelvikAudioProcessor::claimPosition()
 void TrelvikAudioProcessor::resetSharedDefaults()
 {
     writeLog ("Re-init group names, skin, sets to dft.");
-    store->groups.current_group = 0;
+    relaxedStore (store->groups.current_group, 0);
     store->groups.resetNames();
     store->groups.resetColours();
     store->skin_main.loadTemplate (1);
@@ -252,7 +256,7 @@ void TrelvikAudioProcessor::updateTrackProperties (const TrackProperties& proper
         if (store->use_daw_colours)
         {
             auto& skin = store->skin_main;
-            skin.stroke[id] = display;
+            relaxedStore (skin.stroke[id], display);   // audio blocks read the stroke (tint)
             const auto previousFill = juce::Colour (skin.fill[id]);
             skin.fill[id] = juce::Colour (juce::Colour (display).getHue(),
                                           previousFill.getSaturation(),
@@ -263,7 +267,7 @@ void TrelvikAudioProcessor::updateTrackProperties (const TrackProperties& proper
     }
 
     store->groups.changed = 1;
-    store->refresh_toolbar = 1;
+    relaxedStore (store->refresh_toolbar, 1);
 }
 
 bool TrelvikAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

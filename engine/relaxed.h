@@ -81,3 +81,11 @@ inline void relaxedStore (T& target, V value) noexcept
 #endif
     __atomic_store (&target, &stored, __ATOMIC_RELAXED);
 }
+
+// Copies `count` values another thread may be writing meanwhile, each with one relaxed load.
+template <typename T>
+inline void relaxedCopy (T* out, const T* values, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = relaxedLoad (values[i]);
+}

@@ -1,5 +1,6 @@
 // The stored sets and the group names and colours (set_operations.h).
 #include "engine/set_operations.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 
 const char* const NAME_CHARACTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-+_. ";
@@ -14,9 +15,9 @@ bool validSet (int set) noexcept
 // The views follow a recall or a swap on their next frame.
 void raiseRefreshRequests (TSOUND_STORE& s)
 {
-    s.refresh_toolbar = 1;
+    relaxedStore (s.refresh_toolbar, 1);
     if (s.view.layout_changed)
-        s.redraw_waves = 1;
+        relaxedStore (s.redraw_waves, 1);
     s.fft.redraw = 1;
 }
 }
@@ -131,5 +132,5 @@ void applyGroupEdit (TSOUND_STORE& s, int group, const juce::String& typed, juce
         groups.group_names.add (juce::String::charToString ((juce::juce_wchar) ('A' + groups.group_names.size())));
     groups.group_names.set (group, allowedName (typed));
     groups.group_colours[group] = (int32_t) colour.withAlpha ((uint8_t) 0xff).getARGB();
-    s.refresh_toolbar = 1;
+    relaxedStore (s.refresh_toolbar, 1);
 }

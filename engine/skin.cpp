@@ -5,6 +5,7 @@
 #include "engine/default_files.h"
 #include "engine/log.h"
 #include "engine/numeric_helpers.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 
 #include <algorithm>
@@ -156,7 +157,7 @@ void TSKIN3::setColor (int id, uint32_t colour) noexcept
     if (id >= first && id < first + 2 * SKIN_POSITION_COUNT)
     {
         const int position = (id - first) / 2;
-        ((id % 2 == 0) ? stroke : fill)[position] = colour;
+        relaxedStore (((id % 2 == 0) ? stroke : fill)[position], colour);   // audio blocks read the stroke (tint)
     }
 }
 

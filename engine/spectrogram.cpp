@@ -3,6 +3,7 @@
 #include "engine/spectrogram.h"
 #include "engine/spectrum_analyser.h"
 #include "engine/interpolation.h"
+#include "engine/relaxed.h"
 #include "engine/log.h"
 #include "engine/numeric_helpers.h"
 
@@ -536,8 +537,9 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
     const float levelScale = 2.0f / (float) fft_size;
     const float* tiltLog2 = enhanceBass ? fft_half_tilt_log2_table : fft_tilt_log2_table;
 
-    int target = column;
-    const bool scrolling = settings_ref->scroll && ! settings_ref->merging && ! settings_ref->realtime;
+    // Settings the message thread sets and the sum owner's block, read on any audio thread.
+    int target = relaxedLoad (column);
+    const bool scrolling = relaxedLoad (settings_ref->scroll) && ! relaxedLoad (settings_ref->merging) && ! relaxedLoad (settings_ref->realtime);
     if (scrolling)
         target = width - 1;
     // A column at or beyond the width (the sweep grew, the resize is pending) is not drawn.
@@ -573,8 +575,8 @@ void TSpectrum::writeSpectrogramColumn (float tintHue)
     // Alpha from the level in dB: level 0 (or not a number) is transparent, no log of 0.
     // Colour position (2 level gain max (1, t))^bias, formed from log2 of each factor
     // and held to 0..1.
-    const float gain = settings_ref->gain;
-    const float bias = settings_ref->bias;
+    const float gain = relaxedLoad (settings_ref->gain);
+    const float bias = relaxedLoad (settings_ref->bias);
     const bool positiveGain = gain > 0.0f;
     const float gainLog2 = positiveGain ? std::log2 (2.0f * gain) : 0.0f;
     uint32_t* const alphas = column_pixels;

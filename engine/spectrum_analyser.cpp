@@ -3,6 +3,7 @@
 #include "engine/halfband.h"
 #include "engine/log.h"
 #include "engine/numeric_helpers.h"
+#include "engine/relaxed.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,10 +21,13 @@ bool first_analyser = true;
 
 // Magnitudes of the first `bins` complex values of a real transform's output. `out` may
 // be `in` itself: bins i..i+3 are written after floats 2i..2i+7 were read.
+// `out` may be an analyser's spectrum, which the views read meanwhile: the vector moves write
+// each float whole, as the relaxed stores of the scalar loop do; the sanitizer builds take
+// the scalar loop, whose accesses they can see.
 void computeMagnitudes (const float* in, float* out, int bins) noexcept
 {
     int i = 0;
-   #if defined (__SSE2__)
+   #if defined (__SSE2__) && ! defined (TRELVIK_RELAXED_BUILTINS)
     for (; i + 4 <= bins; i += 4)
     {
         const __m128 a = _mm_loadu_ps (in + 2 * i);       // re0 im0 re1 im1
@@ -39,7 +43,7 @@ void computeMagnitudes (const float* in, float* out, int bins) noexcept
     {
         const float re = in[2 * i];
         const float im = in[2 * i + 1];
-        out[i] = std::sqrt (re * re + im * im);
+        relaxedStore (out[i], std::sqrt (re * re + im * im));
     }
 }
 
@@ -67,7 +71,9 @@ void levelsToDb (float* x, int count, float norm) noexcept
 }
 
 // The curves' step over `count` entries of dB values x (updateLevels): the colour position
-// v = max (0, (dB - min) / (max - min)) in double, the average and the peak curve.
+// v = max (0, (dB - min) / (max - min)) in double, the average and the peak curve. The views
+// read both curves meanwhile: as in computeMagnitudes, the sanitizer builds take the scalar
+// loop with relaxed access.
 struct TCURVE_STEP
 {
     double min_db, per_db;
@@ -77,7 +83,7 @@ struct TCURVE_STEP
     void run (const float* x, float* __restrict avg, float* __restrict peak, int count) const noexcept
     {
         int j = 0;
-       #if defined (__SSE2__)
+       #if defined (__SSE2__) && ! defined (TRELVIK_RELAXED_BUILTINS)
         const __m128d minV = _mm_set1_pd (min_db);
         const __m128d perV = _mm_set1_pd (per_db);
         const __m128d zeroD = _mm_setzero_pd();
@@ -104,9 +110,13 @@ struct TCURVE_STEP
         for (; j < count; ++j)
         {
             const float v = (float) std::max (((double) x[j] - min_db) * per_db, 0.0);
-            avg[j] = v > avg[j] ? v : keep * avg[j] + decay * v;
+            const float a = relaxedLoad (avg[j]);
+            relaxedStore (avg[j], v > a ? v : keep * a + decay * v);
             if (peaks_curve)
-                peak[j] = std::max (inspect_max ? peak[j] : peak[j] * peak_factor, v);
+            {
+                const float p = relaxedLoad (peak[j]);
+                relaxedStore (peak[j], std::max (inspect_max ? p : p * peak_factor, v));
+            }
         }
     }
 
@@ -402,32 +412,39 @@ void TSpectrum::analyse (bool stereo, bool autoHz, float tintHue, bool enhanceBa
         clock.mark (FRAME_STAGE_FREQUENCY_SEARCH);
     }
 
-    if (settings_ref != nullptr && settings_ref->show)
+    // The settings pages write these while frames run: each read is one relaxed load.
+    if (settings_ref != nullptr && relaxedLoad (settings_ref->show))
     {
         if (draw_flags[1].load (std::memory_order_relaxed))
             writeSpectrogramColumn (tintHue);
         clock.mark (FRAME_STAGE_SPECTROGRAM);
-        if (settings_ref->only)
+        if (relaxedLoad (settings_ref->only))
             return;
     }
 
-    if (! std::isfinite (fft_min_db) || ! std::isfinite (fft_max_db))
+    const float maxDb = relaxedLoad (fft_max_db);
+    float minDb = relaxedLoad (fft_min_db);
+    if (! std::isfinite (minDb) || ! std::isfinite (maxDb))
         return;   // a range that is not a number leaves the curves as they are
-    if (fft_min_db >= fft_max_db)
-        fft_min_db = fft_max_db - 0.01f;
+    if (minDb >= maxDb)
+    {
+        minDb = maxDb - 0.01f;
+        relaxedStore (fft_min_db, minDb);
+    }
 
     float decay = 0.0f;
     if (! fft_inspect_max)
     {
-        const int rateIndex = rate_index_ref != nullptr ? *rate_index_ref : 2;
-        decay = (float) (std::pow (2.0, rateIndex + 1) * 0.125) * fft_avg_decay;
+        const int rateIndex = rate_index_ref != nullptr ? relaxedLoad (*rate_index_ref) : 2;
+        decay = (float) (std::pow (2.0, rateIndex + 1) * 0.125) * relaxedLoad (fft_avg_decay);
     }
 
     for (int c = 0; c < channels; ++c)
-        updateLevels (c, n, enhanceBass, gain, norm, decay, clock);
+        updateLevels (c, n, enhanceBass, gain, norm, decay, minDb, maxDb, clock);
 }
 
-void TSpectrum::updateLevels (int channel, int size, bool enhanceBass, float gain, float norm, float decay, TSTAGE_CLOCK& clock)
+void TSpectrum::updateLevels (int channel, int size, bool enhanceBass, float gain, float norm, float decay,
+                              float minDecibels, float maxDecibels, TSTAGE_CLOCK& clock)
 {
     const int length = layoutLength (size, enhanceBass);
     const int zoomed = enhanceBass ? size / 32 : 0;   // round (N/2 * zoom_fraction) half-bin entries
@@ -441,7 +458,7 @@ void TSpectrum::updateLevels (int channel, int size, bool enhanceBass, float gai
         for (int j = 0; j < count; ++j)
             out[j] = (m[j] * w[j]) * gain;
     };
-    if (fft_use_tilt)
+    if (relaxedLoad (fft_use_tilt))
     {
         tilted (x, spectrum[channel], fft_half_tilt_table, zoomed);
         tilted (x + zoomed, full + shift, fft_tilt_table + shift, length - zoomed);
@@ -463,11 +480,11 @@ void TSpectrum::updateLevels (int channel, int size, bool enhanceBass, float gai
 
     // v = max (0, (dB - min) / (max - min)), in double; the average rises at once and
     // falls by the decay; the peak curve decays, then takes the larger.
-    const double minDb = fft_min_db;
-    const TCURVE_STEP curves { minDb, 1.0 / ((double) fft_max_db - minDb), 1.0f - decay, decay,
-                               fft_inspect_max ? 1.0f : (float) (1.0 - fft_peaks_decay * 0.005),
+    const double minDb = minDecibels;
+    const TCURVE_STEP curves { minDb, 1.0 / ((double) maxDecibels - minDb), 1.0f - decay, decay,
+                               fft_inspect_max ? 1.0f : (float) (1.0 - relaxedLoad (fft_peaks_decay) * 0.005),
                                fft_peaks_curve != 0, fft_inspect_max != 0 };
-   #if TRELVIK_AVX
+   #if TRELVIK_AVX && ! defined (TRELVIK_RELAXED_BUILTINS)
     if (cpu_runs_avx)
         curves.runAvx (x, average[channel], peaks[channel], length);
     else
@@ -521,7 +538,7 @@ void TSpectrum::searchFrequency (int size, bool enhanceBass)
     const double w = r * hzPerBin;
     if (w > 200.0)
     {
-        detected_hz = (float) w;
+        relaxedStore (detected_hz, (float) w);
         return;
     }
 
@@ -541,7 +558,7 @@ void TSpectrum::searchFrequency (int size, bool enhanceBass)
         }
     }
 
-    detected_hz = highest > best / (float) harmonic ? (float) (found * hzPerBin / harmonic) : (float) w;
+    relaxedStore (detected_hz, highest > best / (float) harmonic ? (float) (found * hzPerBin / harmonic) : (float) w);   // the frequency follower reads it
 }
 
 //==============================================================================

@@ -114,7 +114,8 @@ private:
     void analyse (bool stereo, bool autoHz, float tintHue, bool enhanceBass, bool windowed, TSTAGE_CLOCK& clock);
     void decimate (const float* frame, float* out, int size);
     void transformMagnitudes (float* frame, float* magnitudes, int half, TSTAGE_CLOCK& clock);
-    void updateLevels (int channel, int size, bool enhanceBass, float gain, float norm, float decay, TSTAGE_CLOCK& clock);
+    void updateLevels (int channel, int size, bool enhanceBass, float gain, float norm, float decay,
+                       float minDecibels, float maxDecibels, TSTAGE_CLOCK& clock);
     void searchFrequency (int size, bool enhanceBass);
 };
 

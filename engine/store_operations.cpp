@@ -43,7 +43,7 @@ void TGROUPS::select (int group, bool clear)
 
     for (auto& slot : store->slots)
         if (slot.in_use == 0)
-            slot.enabled = 0;
+            relaxedStore (slot.enabled, 0);
 
     store->repaint_all = 1;
 }
@@ -62,7 +62,7 @@ void TGROUPS::resetNames()
 void TVIEW::setMode (int newMode)
 {
     const int m = juce::jlimit (0, 18, newMode);
-    mode = m;
+    relaxedStore (mode, m);   // audio blocks read the mode and the shown position
     const uint8_t wasStack = is_stack;
     is_sum = m == 0;
     is_layers = m == 1;
@@ -71,7 +71,7 @@ void TVIEW::setMode (int newMode)
     if (is_stack != wasStack)
         layout_changed = 1;
     if (m > 2)
-        selected_position = m - 3;
+        relaxedStore (selected_position, m - 3);
 
     switch (m)
     {
@@ -86,7 +86,7 @@ void TSOUND_STORE::selectInstance (int id)
 {
     groups.select ((id / GROUP_SIZE) % GROUP_COUNT, true);
     view.setMode (id % GROUP_SIZE + 3);
-    refresh_toolbar = 1;
+    relaxedStore (refresh_toolbar, 1);
 }
 
 int TSOUND_STORE::updateMaxLatency()
@@ -223,7 +223,7 @@ namespace
 
 void DATA_MANAGER::setSoundLatency (int id, int samples)
 {
-    writeThroughOriginal (*store, id, [this, samples] (int i) { store->slots[i].latency = samples; });
+    writeThroughOriginal (*store, id, [this, samples] (int i) { relaxedStore (store->slots[i].latency, samples); });
 }
 
 void TSOUND_STORE::setTrackColour (int id, int32_t colour)
@@ -243,7 +243,7 @@ void DATA_MANAGER::propagateSoundColors (int id)
     const uint32_t fill = skin.fill[id];
     writeThroughOriginal (*store, id, [&skin, stroke, fill] (int i)
     {
-        skin.stroke[i] = stroke;
+        relaxedStore (skin.stroke[i], stroke);   // audio blocks read the stroke (tint)
         skin.fill[i] = fill;
     });
 }

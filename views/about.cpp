@@ -104,7 +104,7 @@ void ABOUT::copyHostTrackNames (TSOUND_STORE& s)
         if (slot.in_use != 0 && slot.track_name_from_host != 0 && slot.track_name.isNotEmpty())
             slot.name = slot.track_name;
     s.instances_changed = 1;
-    s.refresh_toolbar = 1;
+    relaxedStore (s.refresh_toolbar, 1);
 }
 
 void ABOUT::mouseMove (const juce::MouseEvent& e)

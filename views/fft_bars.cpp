@@ -2,6 +2,7 @@
 // after an Enhance Bass toggle, the collision band between positions and the automatic-Hz
 // frequency marker. Called from LAYER_FFT::paint inside its THANDOVER_USE on fft_handover.
 #include "engine/numeric_helpers.h"
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "engine/spectrum_settings.h"
@@ -65,8 +66,8 @@ void LAYER_FFT::drawBars (juce::Graphics& g, TSpectrum& analyser, juce::Rectangl
     {
         const juce::Colour strokeColour (c == 0 ? strokeArgb : blendColours (skin.second_colour_offset, strokeArgb));
         const juce::Colour fillColour (c == 0 ? fillArgb : blendColours (skin.second_colour_offset, fillArgb));
-        const float* levels = analyser.average[c];
-        const float* peakLevels = analyser.peaks[c];
+        const float* levels = levelSnapshot (analyser.average[c], entries, level_copy);
+        const float* peakLevels = peaks ? levelSnapshot (analyser.peaks[c], entries, peak_copy) : nullptr;
 
         for (int b = 0; b < n; ++b)
         {
@@ -173,7 +174,7 @@ void LAYER_FFT::drawCollisions (juce::Graphics& g)
         for (int k = 0; k < n; ++k)
         {
             const int p = enabled[k];
-            const float w = store->dsp.envelopes[p].value * weight * store->fft.analysers[p].spectrum[0][bin];
+            const float w = relaxedLoad (store->dsp.envelopes[p].value) * weight * relaxedLoad (store->fft.analysers[p].spectrum[0][bin]);
             sum += w;
             strongest = std::max (strongest, w);
         }
@@ -193,7 +194,7 @@ void LAYER_FFT::drawFrequencyMarker (juce::Graphics& g)
     if (axis.width <= 0.0f)
         return;
     const float octave = (float) clampToRange (store->auto_hz.octave, RANGE_AUTO_HZ_OCTAVE);
-    const float hz = clampToRange (store->free_hz, RANGE_FREE_HZ) * std::pow (2.0f, octave - 1.0f);
+    const float hz = clampToRange (relaxedLoad (store->free_hz), RANGE_FREE_HZ) * std::pow (2.0f, octave - 1.0f);
     const float x = axis.hzToX (hz);
 
     const auto& view = store->view;

@@ -2,6 +2,7 @@
 // from its level arrays (with "Optimize redux", without it, or smoothed), and stroking and
 // filling them. Paths are built by updateDirtyRegion and drawn by paint, both inside a
 // THANDOVER_USE on fft_handover.
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "engine/spectrum_settings.h"
@@ -75,6 +76,14 @@ namespace
     }
 }
 
+const float* LAYER_FFT::levelSnapshot (const float* levels, int entries, std::vector<float>& copy)
+{
+    if (copy.size() < (size_t) FFT_LEVEL_ENTRIES_MAX)
+        copy.resize ((size_t) FFT_LEVEL_ENTRIES_MAX);
+    relaxedCopy (copy.data(), levels, juce::jlimit (0, FFT_LEVEL_ENTRIES_MAX, entries));
+    return copy.data();
+}
+
 float interpolateLevelAtPixel (const float* levels, int px, int entries)
 {
     if (px < 0 || (size_t) px >= fft_pixel_bin.size() || entries <= 0)
@@ -106,8 +115,8 @@ void LAYER_FFT::buildCurvePaths (TSpectrum& analyser, juce::Rectangle<float> are
     {
         auto& path = analyser.curve_paths[c];
         auto& peakPath = analyser.peak_paths[c];
-        const float* levels = analyser.average[c];
-        const float* peakLevels = analyser.peaks[c];
+        const float* levels = levelSnapshot (analyser.average[c], entries, level_copy);
+        const float* peakLevels = levelSnapshot (analyser.peaks[c], entries, peak_copy);
         setup.start (analyser, c, lane);
 
         if (optimize)
@@ -210,8 +219,8 @@ void LAYER_FFT::buildSmoothedPaths (TSpectrum& analyser, juce::Rectangle<float> 
     {
         auto& path = analyser.curve_paths[c];
         auto& peakPath = analyser.peak_paths[c];
-        const float* levels = analyser.average[c];
-        const float* peakLevels = analyser.peaks[c];
+        const float* levels = levelSnapshot (analyser.average[c], entries, level_copy);
+        const float* peakLevels = levelSnapshot (analyser.peaks[c], entries, peak_copy);
         setup.start (analyser, c, lane);
 
         float sum = 0.0f, peakMax = 0.0f;

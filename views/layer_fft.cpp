@@ -3,6 +3,7 @@
 #include "views/layer_fft.h"
 
 #include "engine/data_manager.h"
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "engine/spectrum_settings.h"
@@ -314,7 +315,7 @@ bool LAYER_FFT::addSpectrogramBand()
     const auto& view = store->view;
     const int orientation = clampToRange (spectro.orientation, RANGE_SPECTRO_ORIENTATION);
 
-    const bool slowSweep = store->sync.index >= 2 && (store->free_hz_mode == 0 || store->free_hz <= 1.0f);
+    const bool slowSweep = store->sync.index >= 2 && (store->free_hz_mode == 0 || relaxedLoad (store->free_hz) <= 1.0f);
     if (! slowSweep || spectro.scroll != 0 || spectro.realtime != 0 || (view.is_stack != 0 && orientation > 1))
     {
         band_column = -1;
@@ -337,7 +338,7 @@ bool LAYER_FFT::addSpectrogramBand()
         return false;
     }
 
-    const int newest = positiveModulo (shown.column + frames - 1, frames);
+    const int newest = positiveModulo (relaxedLoad (shown.column) + frames - 1, frames);
     if (band_column < 0 || band_column >= frames)
     {
         band_column = newest;

@@ -149,6 +149,12 @@ private:
     TSPECTRO_CACHE spectro_cache[2];   // the layers view's merged image and the analyser image over it
     uint8_t spectro_refresh = 1;   // a redraw request reached this paint: the cache is redrawn whole
 
+    // The level arrays an audio thread's frames write while the paths and bars are built
+    // from them: copied entry by entry with relaxed loads first (a torn frame is redrawn
+    // next tick). Returns the copy, valid for `entries` entries.
+    const float* levelSnapshot (const float* levels, int entries, std::vector<float>& copy);
+    std::vector<float> level_copy, peak_copy;
+
     // Scratch of the column spans, kept between frames.
     std::vector<float> span_lo, span_hi, span_mid, span_top, span_bottom;
     // The curves' spans of one paint, queued and written column by column at the end (what

@@ -261,7 +261,7 @@ void LAYER_OVERLAY::paint (juce::Graphics& g)
         g.fillAll (juce::Colour (0xff303030));
         g.setColour (skin.getColour (COLOUR_WARNINGS));
         g.setFont (store->fonts.font_12.withHeight (16.0f));
-        const int block = record->oversized_block_size > 0 ? record->oversized_block_size : store->host_block_size;
+        const int block = record->oversized_block_size > 0 ? record->oversized_block_size : relaxedLoad (store->host_block_size);
         g.drawText (tooLarge ? blockTooLargeText (block, store->sample_rate) : tooManyInstancesText(),
                     full, juce::Justification::centred, true);
         return;

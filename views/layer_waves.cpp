@@ -121,7 +121,7 @@ void LAYER_WAVES::paintWaves (juce::Graphics& g)
     const auto& skin = store->skin_main;
     const auto& view = store->view;
     sweep_samples = record != nullptr ? record->dirty_region.sweep_samples
-                                      : store->sync.beats * store->dur.samples_per_beat;
+                                      : relaxedLoad (store->sync.beats) * relaxedLoad (store->dur.samples_per_beat);
     zoom_span = zoom != nullptr ? zoom->span : 1.0;
     zoom_start = zoom != nullptr ? zoom->start : 0.0;
     if (store->scroll != 0)
@@ -363,7 +363,7 @@ void LAYER_WAVES::drawTimeGrid (juce::Graphics& g)
     }
     if (store->free_hz_mode != 0)
         return;
-    if (store->scroll != 0 && store->dur.sweep_samples < store->dur.samples_per_beat)
+    if (store->scroll != 0 && relaxedLoad (store->dur.sweep_samples) < relaxedLoad (store->dur.samples_per_beat))
         return;
 
     const double start = zoom != nullptr ? zoom->start : 0.0;

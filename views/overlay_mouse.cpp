@@ -242,7 +242,7 @@ void LAYER_OVERLAY::mouseDrag (const juce::MouseEvent& e)
     }
     else if (rolling)
     {
-        store->roll = rollAfterDrag (store->roll, t.dx_norm, record->dirty_region.zoom_span, e.position.x);
+        relaxedStore (store->roll, rollAfterDrag (store->roll, t.dx_norm, record->dirty_region.zoom_span, e.position.x));
     }
     else if (dragging_db_line)
     {
@@ -356,7 +356,7 @@ void LAYER_OVERLAY::mouseDoubleClick (const juce::MouseEvent& e)
     auto& fft = store->fft;
     if (over_waves)
     {
-        fft.show_fft = fft.show_fft ? 0 : 1;
+        relaxedStore (fft.show_fft, fft.show_fft ? 0 : 1);
         store->refresh_layout = 1;
     }
     else if (over_fft)
@@ -364,7 +364,7 @@ void LAYER_OVERLAY::mouseDoubleClick (const juce::MouseEvent& e)
         fft.fft_only = fft.fft_only ? 0 : 1;
         store->refresh_layout = 1;
     }
-    store->refresh_toolbar = 1;
+    relaxedStore (store->refresh_toolbar, 1);
 }
 
 void LAYER_OVERLAY::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -75,7 +75,7 @@ void LAYER_OVERLAY::updateHover()
     addIfNotEmpty (hover_rects, label_box);
     addIfNotEmpty (hover_rects, ball_area);
 
-    const auto times = hoverTimeTexts (hover_sample, store->sample_rate, store->dur.seconds_per_beat);
+    const auto times = hoverTimeTexts (hover_sample, store->sample_rate, relaxedLoad (store->dur.seconds_per_beat));
     ms_text = times.ms;
     beats_text = times.beats;
     smp_text = times.smp;

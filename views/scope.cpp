@@ -39,7 +39,7 @@ SCOPE::SCOPE()
     colour_selector.on_skin_changed = [this]
     {
         // The toolbar refreshes its cells on the next acting frame; repaint it now.
-        store->refresh_toolbar = 1;
+        relaxedStore (store->refresh_toolbar, 1);
         if (auto* parent = getParentComponent())
             if (auto* bar = parent->findChildWithID ("toolbar"))
                 bar->repaint();

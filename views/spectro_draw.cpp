@@ -3,6 +3,7 @@
 // Called from LAYER_FFT::paint inside its THANDOVER_USE on fft_handover.
 #include "views/spectro_draw.h"
 
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "views/direct_pixels.h"
@@ -229,7 +230,7 @@ void LAYER_FFT::drawSpectrogram (juce::Graphics& g)
     {
         if (a.active != 0)
             drawSpectrogramImage (g, imageOf (a), area, spectroDestination (area), alpha, orientation, -1,
-                                  cached && ! realtime ? a.column : -1);
+                                  cached && ! realtime ? relaxedLoad (a.column) : -1);
     };
 
     if (view.mode < 0)
@@ -259,13 +260,13 @@ void LAYER_FFT::drawSpectrogram (juce::Graphics& g)
     if (view.is_layers != 0)
     {
         const auto& merged = spectro.images[realtime ? 3 : 1];
-        const int scrollColumn = spectro.scroll != 0 && ! realtime ? fft.sum_analyser.column : -1;
+        const int scrollColumn = spectro.scroll != 0 && ! realtime ? relaxedLoad (fft.sum_analyser.column) : -1;
         // The sum on top goes into the same cache when it can: one composite per frame.
         const auto& sum = fft.sum_analyser;
         const bool sumOver = view.sum_with_layers != 0 && sum.active != 0;
         const bool together = sumOver && scrollColumn < 0 && ! realtime;
         drawSpectrogramImage (g, merged, local_bounds, spectroDestination (local_bounds), alpha, orientation, scrollColumn,
-                              realtime ? -1 : sum.column, 1, together ? &imageOf (sum) : nullptr);
+                              realtime ? -1 : relaxedLoad (sum.column), 1, together ? &imageOf (sum) : nullptr);
         if (sumOver && ! together)
             drawAnalyser (sum, local_bounds, false);
     }

@@ -588,8 +588,8 @@ void LAYER_WAVES::renderTraceReduced (juce::Graphics& g, const float* trace)
 uint32_t LAYER_WAVES::gradientColour (float crossingPeriod, float volume) const
 {
     const auto& grad = store->gradient;
-    const double spb = store->dur.samples_per_beat;
-    const double beats = spb > 0.0 ? store->dur.sweep_samples / spb : 1.0;
+    const double spb = relaxedLoad (store->dur.samples_per_beat);   // audio blocks write the sweep
+    const double beats = spb > 0.0 ? relaxedLoad (store->dur.sweep_samples) / spb : 1.0;
     const double q = layer_width > 0 ? (double) crossingPeriod * zoom_span * beats * 1024.0 / layer_width : 0.0;
     // h = ln (q / 30) / ln (0.1 / 30); a period near 0 is a very high frequency.
     const float h = q > 1.0e-9 && std::isfinite (q) ? fastLog2 ((float) (q / 30.0)) / fastLog2 (0.1f / 30.0f) : 1.0e6f;

@@ -81,7 +81,7 @@ void kiv_bool::toggle()
 {
     if (value == nullptr)
         return;
-    writeBound<uint8_t> (value, *value != 0 ? 0 : 1);
+    writeBound<uint8_t> (value, readBound (value) != 0 ? 0 : 1);
     fireChange();
     repaint();
 }
@@ -108,6 +108,6 @@ void kiv_bool::resized()
 
 void kiv_bool::paint (juce::Graphics& g)
 {
-    const bool on = value != nullptr && *value != 0;
+    const bool on = readBound (value) != 0;
     paintButtonBox (g, juce::Colour (on ? kiv_colours::green_text : kiv_colours::grey_text));
 }

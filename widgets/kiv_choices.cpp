@@ -45,7 +45,7 @@ int kiv_choice::wheelTarget (float deltaY) const
 {
     if (items.isEmpty() || index == nullptr)
         return -1;
-    return juce::jlimit (0, items.size() - 1, *index - deltaSign (deltaY));
+    return juce::jlimit (0, items.size() - 1, readBound (index) - deltaSign (deltaY));
 }
 
 // ---- kiv_combobox -------------------------------------------------------------------------------
@@ -77,7 +77,7 @@ void kiv_combobox::mouseDown (const juce::MouseEvent&)
     list.addSectionHeader (prefix);
     list.addSeparator();
     for (int i = 0; i < items.size(); ++i)
-        list.addItem (i + 1, " " + items[i], true, i == *index);
+        list.addItem (i + 1, " " + items[i], true, i == readBound (index));
 
     const auto options = juce::PopupMenu::Options()
                              .withTargetComponent (this)
@@ -103,7 +103,7 @@ void kiv_combobox::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWhe
     const int target = wheelTarget (wheel.deltaY);
     if (target < 0)
         return;
-    const bool changed = target != *index;
+    const bool changed = target != readBound (index);
     setIndex (target);
     if (changed)
     {

@@ -19,7 +19,7 @@ public:
     juce::String prefix;
 
     juce::String label() const override { return prefix; }
-    int current() const noexcept { return index != nullptr ? *index : -1; }
+    int current() const noexcept { return readBound (index, -1); }
 
 protected:
     void refreshCaption();

@@ -85,6 +85,14 @@ protected:
             relaxedStore (*target, value);
     }
 
+    // Reads the bound value (`fallback` without one): audio threads write some bound
+    // settings too (the free-Hz value a MIDI note sets), so the read is a relaxed load.
+    template <typename T>
+    static T readBound (const T* target, T fallback = T()) noexcept
+    {
+        return target != nullptr ? relaxedLoad (*target) : fallback;
+    }
+
     // The box of the button-like widgets: area inset 8 px left and right, 2 px top and bottom.
     juce::Rectangle<int> box() const;
     // Hover shade, filled box, outline and the caption centred in the box in `textColour`.

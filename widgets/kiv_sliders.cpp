@@ -136,7 +136,7 @@ float kiv_slider::valueFromPosition (float p) const noexcept
 
 void kiv_slider::updateValueText()
 {
-    value_text = juce::String (value != nullptr ? *value : 0.0f, decimals);
+    value_text = juce::String (readBound (value), decimals);
 }
 
 void kiv_slider::updateBar()
@@ -146,7 +146,7 @@ void kiv_slider::updateBar()
 
 void kiv_slider::refreshFromValue()
 {
-    position = positionFromValue (value != nullptr ? *value : 0.0f);
+    position = positionFromValue (readBound (value));
     updateBar();
     updateValueText();
     repaint();
@@ -252,7 +252,7 @@ void kiv_slider_Tilt::setupTextEditor()
 
 void kiv_slider_Tilt::updateValueText()
 {
-    const float x = value != nullptr ? *value : 0.0f;
+    const float x = readBound (value);
     const auto gain = (float) std::pow (2.0, (double) x);
     value_text = juce::String (20.0f * std::log10 (gain), decimals) + " dB";
 }
@@ -297,9 +297,9 @@ void kiv_sliderInt::updateBar()
 
 void kiv_sliderInt::refreshFromValue()
 {
-    position = (float) scale().positionFromValue (value != nullptr ? *value : 0);
+    position = (float) scale().positionFromValue (readBound (value));
     updateBar();
-    value_text = juce::String (value != nullptr ? *value : 0);
+    value_text = juce::String (readBound (value));
     repaint();
 }
 
@@ -327,7 +327,7 @@ void kiv_sliderInt::mouseDrag (const juce::MouseEvent& e)
     position = clampPosition ((e.position.x - (float) area.getX()) / (float) area.getWidth());
     const int v = valueFromPosition (position);
     updateBar();
-    if (v != *value)
+    if (v != readBound (value))
     {
         writeBound<int32_t> (value, v);
         value_text = juce::String (v);
@@ -340,7 +340,7 @@ void kiv_sliderInt::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWh
 {
     if (value == nullptr)
         return;
-    applyValue (clampValue ((int64_t) *value + deltaSign (wheel.deltaY)));
+    applyValue (clampValue ((int64_t) readBound (value) + deltaSign (wheel.deltaY)));
 }
 
 void kiv_sliderInt::mouseDoubleClick (const juce::MouseEvent&)

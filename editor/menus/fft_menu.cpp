@@ -1,5 +1,6 @@
 #include "editor/menus/fft_menu.h"
 #include "engine/fft_config.h"
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "engine/spectrum_settings.h"
@@ -26,7 +27,7 @@ void applyFftRate (TSOUND_STORE& store)
     // The frame length and the images the audio frames write change together.
     THANDOVER_REBUILD rebuild (fft_handover);
     store.fft.rate_index = clampToRange (store.fft.rate_index, RANGE_FFT_RATE_INDEX);
-    store.fft.frame_length = fftFrameLength (store.fft.rate_index, store.rate_factor);
+    relaxedStore (store.fft.frame_length, fftFrameLength (store.fft.rate_index, relaxedLoad (store.rate_factor)));   // audio blocks read it outside this hand-over
     store.resizeSpectrograms (store.fft.spectro.y_res_exponent);
 }
 

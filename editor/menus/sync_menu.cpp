@@ -93,7 +93,7 @@ void buildSyncPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
                                           RANGE_FREE_HZ.lo, RANGE_FREE_HZ.hi, RANGE_FREE_HZ.fallback, true,
                                           [&store, withToolbar]
                                           {
-                                              store.free_hz_mode = 1;
+                                              relaxedStore (store.free_hz_mode, 1);
                                               withToolbar ([] (TOOLBAR& t)
                                               {
                                                   t.restartSweeps();
@@ -118,7 +118,7 @@ void buildSyncPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
     page.addSized<kiv_listbox> (menu, w, autoHeight, false,
                                 "Try to detect Hz from custom FFT/Zero crossings algorithm (need FFt on and visible), or from  Midi in received note.",
                                 " Auto: ", &store.auto_hz.mode, store.auto_hz.modes, 1,
-                                [&store] (int i) { store.auto_hz.mode = clampToRange (i, RANGE_AUTO_HZ_MODE); });
+                                [&store] (int i) { relaxedStore (store.auto_hz.mode, clampToRange (i, RANGE_AUTO_HZ_MODE)); });
     page.addSized<kiv_sliderInt> (menu, wide, autoHeight, false,
                                   "Shift octave / Muliply nb of cycles that will be displayed, 1x 2x 4x 8x. ect", "Octave:",
                                   &store.auto_hz.octave, RANGE_AUTO_HZ_OCTAVE.lo, RANGE_AUTO_HZ_OCTAVE.hi, 1, false,

@@ -1,6 +1,7 @@
 #include "editor/menus/values_menu.h"
 #include "editor/toolbar/toolbar.h"
 #include "engine/data_manager.h"
+#include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "views/layer_overlay.h"
@@ -18,7 +19,7 @@ void applyDisplayMode (const TMENU_CONTEXT& context, int index)
 {
     auto& store = *context.store;
     const int i = clampToRange (index, RANGE_DISPLAY_MODE);
-    store.fft.show_fft = i < 2 ? 1 : 0;
+    relaxedStore (store.fft.show_fft, i < 2 ? 1 : 0);   // audio blocks read it
     store.fft.fft_only = i == 0 ? 1 : 0;
     if (context.refresh_cell)
         context.refresh_cell (CELL_FFT);

@@ -2,6 +2,7 @@
 // the drag that swaps or copies, the right click that deletes a copy, double clicks.
 #include "editor/panels/instances_setup.h"
 #include "engine/data_manager.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 
 bool INSTANCES_SETUP::hoverButton (juce::Rectangle<float> button, uint8_t& hoveredByte, const char* help, juce::Point<float> p)
@@ -138,7 +139,7 @@ void INSTANCES_SETUP::mouseDown (const juce::MouseEvent& e)
                 store->groups.select (pressed_cell->group, true);
                 store->view.setMode (pressed_cell->position + 3);
             }
-            store->refresh_toolbar = 1;
+            relaxedStore (store->refresh_toolbar, 1);
         }
         repaint();
         return;
@@ -209,7 +210,7 @@ void INSTANCES_SETUP::mouseUp (const juce::MouseEvent& e)
         }
         refreshCell (pressed_cell);
         refreshCell (released_cell);
-        store->refresh_toolbar = 1;
+        relaxedStore (store->refresh_toolbar, 1);
         checkGaps();
     }
     else if (copyPosition())
@@ -237,7 +238,7 @@ void INSTANCES_SETUP::mouseDoubleClick (const juce::MouseEvent& e)
         return;
     store->selectInstance (cell->id);
     setVisible (false);
-    store->refresh_toolbar = 1;
+    relaxedStore (store->refresh_toolbar, 1);
     if (on_repaint)
         on_repaint();
 }

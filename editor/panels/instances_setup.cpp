@@ -4,6 +4,7 @@
 #include "editor/panels/instances_setup.h"
 #include "editor/panels/name_colour_dialog.h"
 #include "engine/data_manager.h"
+#include "engine/relaxed.h"
 #include "engine/set_operations.h"
 #include "engine/sound_store.h"
 
@@ -204,7 +205,7 @@ bool INSTANCES_SETUP::copyPosition()
     }
     refreshCell (pressed_cell);
     refreshCell (released_cell);
-    store->refresh_toolbar = 1;
+    relaxedStore (store->refresh_toolbar, 1);
     checkGaps();
     say (" Ok copied..", 1);
     repaint();
@@ -235,7 +236,7 @@ void INSTANCES_SETUP::afterPack (const juce::Array<TPACK_MOVE>& moves)
         store->selectInstance (lastEmptied);
         say (" Swap done ok.", 0);
     }
-    store->refresh_toolbar = 1;
+    relaxedStore (store->refresh_toolbar, 1);
     refreshCells();
     repaint();
 }
@@ -270,7 +271,7 @@ void INSTANCES_SETUP::clearCopies()
 {
     for (int id : ::clearCopies (*store))
         flash (0.5f, cells[id].bounds);
-    store->refresh_toolbar = 1;
+    relaxedStore (store->refresh_toolbar, 1);
     refreshCells();
     repaint();
 }

@@ -12,7 +12,7 @@
 
 void TOOLBAR::applyLatency()
 {
-    store->redraw_waves = 1;
+    relaxedStore (store->redraw_waves, 1);
     fireInvalidate();
     repaint (cells[CELL_LAT].bounds);
 }
@@ -44,7 +44,7 @@ void TOOLBAR::applyViewMode()
 void TOOLBAR::applyGroupChange()
 {
     if (store->view.layout_changed)
-        store->redraw_waves = 1;
+        relaxedStore (store->redraw_waves, 1);
     store->fft.redraw = 1;
     fireRepaint();
 }
@@ -53,15 +53,15 @@ void TOOLBAR::applyNoteHz()
 {
     auto& s = *store;
     const double hz = 440.0 * std::pow (2.0, (s.note + 12.0 * (s.octave - 3.0)) / 12.0);
-    s.free_hz = clampToRange ((float) hz, RANGE_FREE_HZ);
-    s.setTempo (s.free_hz * 60.0, true, false);
+    relaxedStore (s.free_hz, clampToRange ((float) hz, RANGE_FREE_HZ));   // a MIDI note on an audio thread sets it too
+    s.setTempo (relaxedLoad (s.free_hz) * 60.0, true, false);
 }
 
 void TOOLBAR::restartSweeps()
 {
     auto& s = *store;
     if (s.free_hz_mode)
-        s.setTempo (s.free_hz * 60.0, false, true);
+        s.setTempo (relaxedLoad (s.free_hz) * 60.0, false, true);
     requestSweepRestart (s, 0, POSITION_COUNT);
 }
 

@@ -1,6 +1,7 @@
 // Labels, colours and help texts of the toolbar cells (toolbar_cells.h).
 #include "editor/toolbar/toolbar_cells.h"
 #include "engine/numeric_helpers.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 
 namespace
@@ -100,7 +101,7 @@ juce::String toolbarCellLabel (const TSOUND_STORE& s, int cell)
             return s.view.sum_with_stack ? "sum+stack" : "stack";
         case CELL_BEAT:
             if (s.free_hz_mode)
-                return s.auto_hz.mode > 0 ? juce::String ("auto hz") : juce::String (s.free_hz, 2) + " hz";
+                return s.auto_hz.mode > 0 ? juce::String ("auto hz") : juce::String (relaxedLoad (s.free_hz), 2) + " hz";
             return s.sync.names[juce::jlimit (0, 6, s.sync.index)];
         case CELL_LR:
         {

@@ -1,6 +1,7 @@
 // The value and name dialogs: their rules (toolbar_dialogs.h) and the modal shells.
 #include "editor/toolbar/toolbar.h"
 #include "engine/data_manager.h"
+#include "engine/relaxed.h"
 #include "engine/sound_store.h"
 
 #include <cmath>
@@ -49,7 +50,7 @@ void applySoundName (DATA_MANAGER& record, int positionId, const juce::String& t
     auto& store = *record.store;
     record.setSoundName (positionId, typed);
     store.slots[positionId].name = typed;
-    store.refresh_toolbar = 1;
+    relaxedStore (store.refresh_toolbar, 1);
 }
 
 // ---- modal shells ---------------------------------------------------------------------------

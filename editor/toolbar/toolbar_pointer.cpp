@@ -125,13 +125,13 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
         auto& slot = s.slots[positionId (cell)];
         if (right)
         {
-            slot.enabled = (! slot.enabled && slot.in_use) ? 1 : 0;
+            relaxedStore (slot.enabled, (! slot.enabled && slot.in_use) ? 1 : 0);
             refreshCells();
             applyViewMode();
         }
         if (middle)
         {
-            slot.invert = slot.invert ? 0 : 1;
+            relaxedStore (slot.invert, slot.invert ? 0 : 1);
             refreshCells();
         }
         if (left)
@@ -206,7 +206,7 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
             if (right)
             {
                 s.view.scale = 1.0f;
-                s.redraw_waves = 1;
+                relaxedStore (s.redraw_waves, 1);
                 if (record != nullptr)
                     record->dirty_region.setFull();
                 fireRepaint();
@@ -251,7 +251,7 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
                 return;
             if (left)
             {
-                s.fft.spectro.show = s.fft.spectro.show ? 0 : 1;
+                relaxedStore (s.fft.spectro.show, s.fft.spectro.show ? 0 : 1);
                 refreshCell (CELL_IMG);
                 s.fft.redraw = 1;
             }
@@ -368,7 +368,7 @@ void TOOLBAR::mouseDrag (const juce::MouseEvent& e)
         case CELL_SCALE:
             st.view.scale = clampToRange (st.view.scale - s * 5.0f * k * 0.25f, RANGE_VIEW_SCALE);
             refreshCell (CELL_SCALE);
-            st.redraw_waves = 1;
+            relaxedStore (st.redraw_waves, 1);
             fireRepaint();
             repaint();
             break;
@@ -413,7 +413,7 @@ void TOOLBAR::dragPosition (const juce::MouseEvent& e)
     const int offset = (int) (8.0 - ((double) q - (double) e.position.y + 300.0) * 16.0 / 600.0);
     drag_group = clampToRange ((int64_t) drag_start_group + offset, RANGE_GROUP);
     s.groups.select (drag_group, false);
-    s.refresh_toolbar = 1;
+    relaxedStore (s.refresh_toolbar, 1);
 
     for (int i = 0; i < TOOLBAR_COLUMNS; ++i)
         if (cells[i].bounds.contains (x, q))
@@ -465,9 +465,9 @@ void TOOLBAR::mouseDoubleClick (const juce::MouseEvent& e)
     {
         double peak = 1.0;
         if (s.view.is_sum || s.view.is_layers)
-            peak = s.dsp.peak_sum.peak;
+            peak = relaxedLoad (s.dsp.peak_sum.peak);   // audio blocks write the peaks
         else if (s.view.is_sound)
-            peak = s.dsp.peaks[positiveModulo (s.view.selected_position, GROUP_SIZE)].peak;
+            peak = relaxedLoad (s.dsp.peaks[positiveModulo (s.view.selected_position, GROUP_SIZE)].peak);
         // Silence (or no number) asks for the largest scale.
         const float scale = peak > 0.0 && std::isfinite (peak) ? (float) (1.0 / peak) : RANGE_VIEW_SCALE.hi;
         s.view.scale = clampToRange (scale, RANGE_VIEW_SCALE);
@@ -486,7 +486,7 @@ void TOOLBAR::mouseDoubleClick (const juce::MouseEvent& e)
         editSoundName (positionId (hovered_cell));
     }
 
-    s.redraw_waves = 1;
+    relaxedStore (s.redraw_waves, 1);
     fireRepaint();
     repaint();
 }
@@ -510,7 +510,7 @@ void TOOLBAR::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
             s.view.setMode (clampToRange ((int64_t) s.view.mode + (up ? -1 : 1), RANGE_VIEW_MODE));
             refreshCells();
             s.repaint_all = 1;
-            s.redraw_waves = 1;
+            relaxedStore (s.redraw_waves, 1);
             applyViewMode();
             return;
         }
@@ -518,7 +518,7 @@ void TOOLBAR::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
         if (g == s.currentGroup())
             return;
         s.groups.select (g, true);
-        s.refresh_toolbar = 1;
+        relaxedStore (s.refresh_toolbar, 1);
         applyGroupChange();
         return;
     }
@@ -531,7 +531,7 @@ void TOOLBAR::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
             if (g == s.currentGroup())
                 return;
             s.groups.select (g, true);
-            s.refresh_toolbar = 1;
+            relaxedStore (s.refresh_toolbar, 1);
             refreshCell (CELL_SETS);
             applyGroupChange();
             break;
@@ -571,7 +571,7 @@ void TOOLBAR::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
         case CELL_SCALE:
             s.view.scale = clampToRange (s.view.scale + dy * k, RANGE_VIEW_SCALE);
             refreshCell (CELL_SCALE);
-            s.redraw_waves = 1;
+            relaxedStore (s.redraw_waves, 1);
             fireRepaint();
             repaint();
             break;
@@ -581,7 +581,7 @@ void TOOLBAR::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
         {
             int m = (s.fft.show_fft && s.fft.fft_only) ? 0 : (s.fft.show_fft ? 1 : 2);
             m = positiveModulo (m + signOf (dy) + 3, 3);
-            s.fft.show_fft = m < 2 ? 1 : 0;
+            relaxedStore (s.fft.show_fft, m < 2 ? 1 : 0);
             s.fft.fft_only = m == 0 ? 1 : 0;
             refreshCell (CELL_FFT);
             s.refresh_layout = 1;
