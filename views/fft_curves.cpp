@@ -338,15 +338,15 @@ namespace
 }
 
 void LAYER_FFT::drawCurveSpans (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float strokeWidth,
-                                bool fillBelow, juce::Rectangle<int> lane, const juce::AffineTransform& yMap)
+                                bool fillBelow, juce::Rectangle<int> lane, const juce::AffineTransform& yMap, int trace)
 {
     const auto area = lane.getIntersection (local_bounds);
     if (area.isEmpty() || path.isEmpty())
         return;
     const int first = area.getX(), count = area.getWidth();
-    if (fillBelow)
+    if (trace == TRACE_WITH_MID || (trace == TRACE && fillBelow))
         traceColumns<true> (path, yMap, first, count, span_lo, span_hi, span_mid);
-    else
+    else if (trace == TRACE)
         traceColumns<false> (path, yMap, first, count, span_lo, span_hi, span_mid);
     span_top.resize ((size_t) count);
     span_bottom.resize ((size_t) count);
@@ -408,9 +408,10 @@ void LAYER_FFT::drawCurves (juce::Graphics& g, TSpectrum& analyser, uint32_t str
             drawCurveSpans (g, analyser.round_peaks != 0 ? peaks.createPathWithRoundedCorners (20.0f) : peaks,
                             strokeColour.withMultipliedAlpha (0.5f), strokeWidth, false, lane, yMap);
         }
+        // The stroke and the fill of one path share its trace.
         if (fft.stroke != 0)
-            drawCurveSpans (g, path, strokeColour, strokeWidth, false, lane, yMap);
+            drawCurveSpans (g, path, strokeColour, strokeWidth, false, lane, yMap, fft.fill != 0 ? TRACE_WITH_MID : TRACE);
         if (fft.fill != 0)
-            drawCurveSpans (g, path, fillColour, strokeWidth, true, lane, yMap);
+            drawCurveSpans (g, path, fillColour, strokeWidth, true, lane, yMap, fft.stroke != 0 ? REUSE_TRACE : TRACE);
     }
 }
