@@ -405,8 +405,12 @@ void LAYER_FFT::drawCurves (juce::Graphics& g, TSpectrum& analyser, uint32_t str
         if (fft_peaks_curve != 0 && ! analyser.peak_paths[c].isEmpty())
         {
             const auto& peaks = analyser.peak_paths[c];
-            drawCurveSpans (g, analyser.round_peaks != 0 ? peaks.createPathWithRoundedCorners (20.0f) : peaks,
-                            strokeColour.withMultipliedAlpha (0.5f), strokeWidth, false, lane, yMap);
+            const auto peakColour = strokeColour.withMultipliedAlpha (0.5f);
+            // The unrounded path is drawn as it is, not through a copy.
+            if (analyser.round_peaks != 0)
+                drawCurveSpans (g, peaks.createPathWithRoundedCorners (20.0f), peakColour, strokeWidth, false, lane, yMap);
+            else
+                drawCurveSpans (g, peaks, peakColour, strokeWidth, false, lane, yMap);
         }
         // The stroke and the fill of one path share its trace.
         if (fft.stroke != 0)
