@@ -268,15 +268,34 @@ namespace
     // The extent of a curve in each pixel column, from its flattened outline: lo..hi is what
     // the outline covers in the column, mid its highest point at the column's centre (the
     // top of the fill). Columns the outline does not reach keep lo > hi and mid infinite.
+    // Without withMid, mid is left untouched (a stroke alone does not need it).
+    template <bool withMid>
     void traceColumns (const juce::Path& path, const juce::AffineTransform& yMap, int first, int count,
                        std::vector<float>& lo, std::vector<float>& hi, std::vector<float>& mid)
     {
         constexpr float none = std::numeric_limits<float>::infinity();
         lo.assign ((size_t) count, none);
         hi.assign ((size_t) count, -none);
-        mid.assign ((size_t) count, none);
+        if (withMid)
+            mid.assign ((size_t) count, none);
         juce::PathFlatteningIterator it (path, yMap);
         const int last = first + count - 1;
+        // The extent of the column the last pieces fell in, held here until the pieces leave
+        // it (consecutive pieces mostly share a column): the same minima and maxima, taken in
+        // the same order, without a store and reload per piece.
+        size_t column = 0;
+        bool held = false;
+        float columnLo = none, columnHi = -none, columnMid = none;
+        const auto release = [&]
+        {
+            if (! held)
+                return;
+            lo[column] = columnLo;
+            hi[column] = columnHi;
+            if (withMid)
+                mid[column] = columnMid;
+            held = false;
+        };
         while (it.next())
         {
             const float x1 = it.x1, y1 = it.y1, x2 = it.x2, y2 = it.y2;
@@ -290,13 +309,24 @@ namespace
             {
                 // Most pieces of a dense curve lie inside one column: their ends are its extent.
                 const auto i = (size_t) (c0 - first);
-                lo[i] = std::min (lo[i], std::min (y1, y2));
-                hi[i] = std::max (hi[i], std::max (y1, y2));
+                if (! held || i != column)
+                {
+                    release();
+                    column = i;
+                    columnLo = lo[i];
+                    columnHi = hi[i];
+                    if (withMid)
+                        columnMid = mid[i];
+                    held = true;
+                }
+                columnLo = std::min (columnLo, std::min (y1, y2));
+                columnHi = std::max (columnHi, std::max (y1, y2));
                 const float centre = (float) c0 + 0.5f;
-                if (xa <= centre && centre <= xb)
-                    mid[i] = std::min (mid[i], dx != 0.0f ? y1 + (y2 - y1) * (centre - x1) / dx : std::min (y1, y2));
+                if (withMid && xa <= centre && centre <= xb)
+                    columnMid = std::min (columnMid, dx != 0.0f ? y1 + (y2 - y1) * (centre - x1) / dx : std::min (y1, y2));
                 continue;
             }
+            release();
             // Longer pieces: dx is not 0 here.
             const float slope = (y2 - y1) / dx;
             const auto yAt = [&] (float x) { return y1 + slope * (x - x1); };
@@ -308,21 +338,25 @@ namespace
                 lo[i] = std::min (lo[i], std::min (ya, yb));
                 hi[i] = std::max (hi[i], std::max (ya, yb));
                 const float centre = (float) c + 0.5f;
-                if (xa <= centre && centre <= xb)
+                if (withMid && xa <= centre && centre <= xb)
                     mid[i] = std::min (mid[i], yAt (centre));
             }
         }
+        release();
     }
 }
 
 void LAYER_FFT::drawCurveSpans (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float strokeWidth,
-                                bool fillBelow, juce::Rectangle<int> lane, const juce::AffineTransform& yMap)
+                                bool fillBelow, juce::Rectangle<int> lane, const juce::AffineTransform& yMap, int trace)
 {
     const auto area = lane.getIntersection (local_bounds);
     if (area.isEmpty() || path.isEmpty())
         return;
     const int first = area.getX(), count = area.getWidth();
-    traceColumns (path, yMap, first, count, span_lo, span_hi, span_mid);
+    if (trace == TRACE_WITH_MID || (trace == TRACE && fillBelow))
+        traceColumns<true> (path, yMap, first, count, span_lo, span_hi, span_mid);
+    else if (trace == TRACE)
+        traceColumns<false> (path, yMap, first, count, span_lo, span_hi, span_mid);
     span_top.resize ((size_t) count);
     span_bottom.resize ((size_t) count);
     const float bottom = juce::Point<float> (0.0f, (float) lane.getBottom()).transformedBy (yMap).y;
@@ -380,12 +414,17 @@ void LAYER_FFT::drawCurves (juce::Graphics& g, TSpectrum& analyser, uint32_t str
         if (fft_peaks_curve != 0 && ! analyser.peak_paths[c].isEmpty())
         {
             const auto& peaks = analyser.peak_paths[c];
-            drawCurveSpans (g, analyser.round_peaks != 0 ? peaks.createPathWithRoundedCorners (20.0f) : peaks,
-                            strokeColour.withMultipliedAlpha (0.5f), strokeWidth, false, lane, yMap);
+            const auto peakColour = strokeColour.withMultipliedAlpha (0.5f);
+            // The unrounded path is drawn as it is, not through a copy.
+            if (analyser.round_peaks != 0)
+                drawCurveSpans (g, peaks.createPathWithRoundedCorners (20.0f), peakColour, strokeWidth, false, lane, yMap);
+            else
+                drawCurveSpans (g, peaks, peakColour, strokeWidth, false, lane, yMap);
         }
+        // The stroke and the fill of one path share its trace.
         if (fft.stroke != 0)
-            drawCurveSpans (g, path, strokeColour, strokeWidth, false, lane, yMap);
+            drawCurveSpans (g, path, strokeColour, strokeWidth, false, lane, yMap, fft.fill != 0 ? TRACE_WITH_MID : TRACE);
         if (fft.fill != 0)
-            drawCurveSpans (g, path, fillColour, strokeWidth, true, lane, yMap);
+            drawCurveSpans (g, path, fillColour, strokeWidth, true, lane, yMap, fft.stroke != 0 ? REUSE_TRACE : TRACE);
     }
 }

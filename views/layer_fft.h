@@ -137,9 +137,11 @@ private:
     bool verticalZoomUsable() const;
 
     // One path as column spans: its stroke of this width, or the fill from it down to the
-    // lane's bottom (fillBelow).
+    // lane's bottom (fillBelow). trace: TRACE the path for this span, TRACE_WITH_MID also for
+    // a fill drawn next from it, REUSE_TRACE what the call before traced of the same path.
+    enum { TRACE, TRACE_WITH_MID, REUSE_TRACE };
     void drawCurveSpans (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float strokeWidth,
-                         bool fillBelow, juce::Rectangle<int> lane, const juce::AffineTransform& yMap);
+                         bool fillBelow, juce::Rectangle<int> lane, const juce::AffineTransform& yMap, int trace = TRACE);
 
     // Brings spectro_cache up to date for the image; false when it cannot serve it.
     bool updateSpectroCache (TSPECTRO_CACHE& cache, const juce::Image& image, const juce::Image* over, juce::Rectangle<int> area,
