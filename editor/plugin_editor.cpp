@@ -255,13 +255,9 @@ void TrelvikAudioProcessorEditor::openGLChanged()
     // The setting lives in a popup menu, which must not stay open across the switch.
     juce::PopupMenu::dismissAllActiveMenus();
 
-    // The host may close the editor within the delay.
-    juce::Component::SafePointer<TrelvikAudioProcessorEditor> safe (this);
-    juce::Timer::callAfterDelay (500, [safe]
-    {
-        if (auto* editor = safe.getComponent())
-            editor->applyOpenGLSetting();
-    });
+    // A member timer: an editor the host closes within the delay leaves nothing pending.
+    gl_switch_timer.action = [this] { applyOpenGLSetting(); };
+    gl_switch_timer.startTimer (500);
 }
 
 void TrelvikAudioProcessorEditor::applyOpenGLSetting()

@@ -130,6 +130,17 @@ public:
     TDRAG_TRACKER drag_tracker;
 
     juce::VBlankAttachment frame_attachment;
+    // Applies the "Use Open GL" switch once, after the delay openGLChanged gives it.
+    struct TGL_SWITCH_TIMER : juce::Timer
+    {
+        std::function<void()> action;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (action)
+                action();
+        }
+    } gl_switch_timer;
     juce::OpenGLContext gl_context;
 
 private:

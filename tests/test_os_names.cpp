@@ -14,7 +14,7 @@ TEST (OsNames, WindowsVersionsHaveTheirHostLineNamesAndAnythingElseIsUnknown)
         { OS::Windows10, "Windows 10" },    { OS::Windows11, "Windows 11" },
         { OS::Windows, "Unknown OS" },      { OS::Linux, "Unknown OS" },
         { OS::MacOSX_10_15, "Unknown OS" }, { OS::UnknownOS, "Unknown OS" },
-        { (OS::OperatingSystemType) 0x7fffffff, "Unknown OS" },
+        { OS::Android, "Unknown OS" },      { OS::iOS, "Unknown OS" },
     };
     for (const auto& [type, name] : cases)
         EXPECT_EQ (platform::windowsVersionName (type), name) << (int) type;

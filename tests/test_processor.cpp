@@ -260,7 +260,8 @@ TEST (ProcessorState, SavingReplacesWhateverTheHostBlockHeld)
     for (const size_t prefill : { (size_t) 0, (size_t) 10, (size_t) PRESET_SIZE, (size_t) 20000 })
     {
         juce::MemoryBlock block (prefill, false);
-        block.fillWith (0xAB);
+        if (prefill > 0)
+            block.fillWith (0xAB);
         processor->getStateInformation (block);
         EXPECT_EQ (block.getSize(), (size_t) PRESET_SIZE) << "prefilled " << prefill;
     }

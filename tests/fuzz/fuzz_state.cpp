@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // Laid over a whole block, and cut to a legacy block.
     std::vector<uint8_t> image (w.baseline);
-    std::memcpy (image.data(), data, std::min (size, image.size()));
+    if (size > 0)
+        std::memcpy (image.data(), data, std::min (size, image.size()));
     target.setStateInformation (image.data(), PRESET_SIZE);
     save (target);
     other.setStateInformation (image.data(), PRESET_LEGACY_SIZE);
