@@ -319,14 +319,21 @@ namespace
 
 }
 
+namespace
+{
+    // g's current state when g is a software context, else null.
+    TSTATE* softwareState (juce::Graphics& g) noexcept
+    {
+        auto* context = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        return context != nullptr ? TSOFTWARE_CONTEXT_ACCESS::currentState (*context) : nullptr;
+    }
+}
+
 void reachDirectTarget (juce::Graphics& g, juce::Rectangle<int> area, TDIRECT_TARGET& target)
 {
     target.bitmap.reset();
     target.clip.clear();
-    auto* context = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (context == nullptr)
-        return;
-    auto* state = TSOFTWARE_CONTEXT_ACCESS::currentState (*context);
+    auto* state = softwareState (g);
     if (state == nullptr || ! state->transform.isOnlyTranslated || ! state->image.isValid())
         return;
     const auto format = state->image.getFormat();
@@ -400,10 +407,7 @@ bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, co
 {
     if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
         return false;
-    auto* context = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (context == nullptr)
-        return false;
-    auto* state = TSOFTWARE_CONTEXT_ACCESS::currentState (*context);
+    auto* state = softwareState (g);
     if (state == nullptr || state->interpolationQuality != juce::Graphics::mediumResamplingQuality || state->clip == nullptr
         || state->fillType.colour.isTransparent() || ! state->transform.isOnlyTranslated)
         return false;
@@ -567,16 +571,6 @@ bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, co
         }
     }
     return true;
-}
-
-namespace
-{
-    // g's current state when g is a software context, else null.
-    TSTATE* softwareState (juce::Graphics& g) noexcept
-    {
-        auto* context = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-        return context != nullptr ? TSOFTWARE_CONTEXT_ACCESS::currentState (*context) : nullptr;
-    }
 }
 
 namespace
