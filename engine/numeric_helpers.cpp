@@ -7,6 +7,7 @@
 
 #if TRELVIK_AVX
 extern const bool cpu_runs_avx = (__builtin_cpu_init(), __builtin_cpu_supports ("avx") != 0);
+extern const bool cpu_runs_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2") != 0);
 #endif
 
 namespace

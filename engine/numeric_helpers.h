@@ -65,8 +65,9 @@ inline __m128 fastLog2x4 (__m128 x) noexcept
 #endif
 
 #if TRELVIK_AVX
-// Whether this processor and its system run AVX, asked once at load.
+// Whether this processor and its system run AVX (and AVX2), asked once at load.
 extern const bool cpu_runs_avx;
+extern const bool cpu_runs_avx2;
 
 // fastLog2x4 of eight values at once, operation for operation.
 __attribute__ ((target ("avx"))) inline __m256 fastLog2x8 (__m256 x) noexcept

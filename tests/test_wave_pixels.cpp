@@ -6,6 +6,7 @@
 #include "tests/wave_fixture.h"
 #include "views/wave_pixels.h"
 
+#include <cstring>
 #include <random>
 
 namespace
@@ -144,6 +145,49 @@ TEST (WavePixels, DirectSpansMatchTheGraphicsPath)
         EXPECT_EQ (differingPixels (written, reference), 0) << c.name;
         EXPECT_GT (changedPixels (noisyImage (c.format, 30, 20), reference), 50) << c.name << ": the spans must draw something";
     }
+}
+
+TEST (WavePixels, WideTranslucentSpansBlendExactlyAsNarrowOnes)
+{
+    // Many columns of one translucent colour are blended through a table of the colour;
+    // a column at a time they are blended pixel by pixel. Every byte must agree, over a
+    // noisy picture (all byte values), for both pixel formats and a clip of two pieces.
+    const uint32_t colours[] = { 0x80309FE0, 0x01FFFFFF, 0xFEFF0000, 0x5AF03070 };
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto colour : colours)
+        {
+            constexpr int width = 160, height = 60;
+            std::vector<float> tops, bottoms;
+            std::mt19937 random (11);
+            std::uniform_real_distribution<float> row (-5.0f, 55.0f), length (0.0f, 30.0f);
+            for (int i = 0; i < width; ++i)
+            {
+                tops.push_back (row (random));
+                bottoms.push_back (tops.back() + (i % 9 == 0 ? -1.0f : length (random)));
+            }
+            juce::Image images[2];
+            for (int wide = 0; wide < 2; ++wide)
+            {
+                images[wide] = noisyImage (format, width, height);
+                juce::Graphics g (images[wide]);
+                g.excludeClipRegion ({ 50, 10, 20, 70 });
+                WAVE_PIXELS pixels (g, { 0, 0, width, height });
+                ASSERT_TRUE (pixels.isDirect());
+                pixels.setColour (juce::Colour (colour));
+                if (wide != 0)
+                    pixels.fillColumns (0, width, tops.data(), bottoms.data());
+                else
+                    for (int i = 0; i < width; ++i)
+                        pixels.fillColumns (i, 1, tops.data() + i, bottoms.data() + i);
+            }
+            const juce::Image::BitmapData a (images[0], juce::Image::BitmapData::readOnly), b (images[1], juce::Image::BitmapData::readOnly);
+            int differing = 0;
+            for (int y = 0; y < height; ++y)
+                differing += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (width * a.pixelStride)) != 0 ? 1 : 0;
+            EXPECT_EQ (differing, 0) << juce::String::toHexString ((int) colour) << (format == juce::Image::RGB ? " RGB" : " ARGB");
+            if ((colour >> 24) > 8)
+                EXPECT_GT (changedPixels (noisyImage (format, width, height), images[1]), 1500);
+        }
 }
 
 TEST (WavePixels, AnEmptyClipDrawsNothing)

@@ -90,6 +90,85 @@ namespace
         }
         return i;
     }
+
+    // Twelve bytes in or out (four three-byte pixels), never touching the thirteenth.
+    __attribute__ ((target ("avx2"))) inline __m128i load12 (const juce::uint8* p) noexcept
+    {
+        juce::uint32 tail;
+        std::memcpy (&tail, p + 8, 4);
+        return _mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)), _mm_cvtsi32_si128 ((int) tail));
+    }
+
+    __attribute__ ((target ("avx2"))) inline void store12 (juce::uint8* p, __m128i v) noexcept
+    {
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), v);
+        const auto tail = (juce::uint32) _mm_extract_epi32 (v, 2);
+        std::memcpy (p + 8, &tail, 4);
+    }
+
+    // blendRowAvx eight pixels at a time on processors with AVX2: each 128-bit half of the
+    // registers does what blendRowAvx does with four (byte shuffles stay within a half).
+    template <class PixelType>
+    __attribute__ ((target ("avx2"))) int blendRowAvx2 (PixelType* d, const juce::PixelARGB* s, int count, juce::uint32 weight) noexcept
+    {
+        constexpr bool rgb = sizeof (PixelType) == 3;
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i full = _mm256_set1_epi16 (256);
+        const __m256i w = _mm256_set1_epi16 ((short) weight);
+        const bool weighted = weight < 256;
+        const __m256i spread = _mm256_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                                 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+        const __m256i gather = _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                                 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m256i alphas = _mm256_setr_epi8 (6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+                                                 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+        auto* bytes = reinterpret_cast<juce::uint8*> (d);
+        int i = 0;
+        for (; i + 8 <= count; i += 8)
+        {
+            const __m256i src = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (s + i));
+            if (_mm256_testz_si256 (src, src))
+                continue;
+            auto* p = bytes + sizeof (PixelType) * (size_t) i;
+            __m256i dst;
+            if constexpr (rgb)
+                dst = _mm256_shuffle_epi8 (_mm256_set_m128i (load12 (p + 12), load12 (p)), spread);
+            else
+                dst = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (p));
+            __m256i sLo = _mm256_unpacklo_epi8 (src, zero), sHi = _mm256_unpackhi_epi8 (src, zero);
+            if (weighted)
+            {
+                sLo = _mm256_srli_epi16 (_mm256_mullo_epi16 (sLo, w), 8);
+                sHi = _mm256_srli_epi16 (_mm256_mullo_epi16 (sHi, w), 8);
+            }
+            const __m256i dLo = _mm256_unpacklo_epi8 (dst, zero), dHi = _mm256_unpackhi_epi8 (dst, zero);
+            const __m256i kLo = _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (sLo, alphas));
+            const __m256i kHi = _mm256_sub_epi16 (full, _mm256_shuffle_epi8 (sHi, alphas));
+            const __m256i rLo = _mm256_add_epi16 (sLo, _mm256_srli_epi16 (_mm256_mullo_epi16 (dLo, kLo), 8));
+            const __m256i rHi = _mm256_add_epi16 (sHi, _mm256_srli_epi16 (_mm256_mullo_epi16 (dHi, kHi), 8));
+            const __m256i result = _mm256_packus_epi16 (rLo, rHi);   // saturates as the renderer clamps
+            if constexpr (rgb)
+            {
+                const __m256i packed = _mm256_shuffle_epi8 (result, gather);
+                store12 (p, _mm256_castsi256_si128 (packed));
+                store12 (p + 12, _mm256_extracti128_si256 (packed, 1));
+            }
+            else
+                _mm256_storeu_si256 (reinterpret_cast<__m256i*> (p), result);
+        }
+        return i;
+    }
+
+    // blendRowAvx2 where the processor has it, then blendRowAvx for what is left; returns
+    // how many pixels they did.
+    template <class PixelType>
+    int blendRowVector (PixelType* d, const juce::PixelARGB* s, int count, juce::uint32 weight) noexcept
+    {
+        int done = cpu_runs_avx2 ? blendRowAvx2 (d, s, count, weight) : 0;
+        if (cpu_runs_avx)
+            done += blendRowAvx (d + done, s + done, count - done, weight);
+        return done;
+    }
    #endif
 
     // One row of premultiplied ARGB source blended over `count` target pixels at full
@@ -103,8 +182,7 @@ namespace
         int i = 0;
        #if TRELVIK_AVX
         if constexpr (sizeof (PixelType) == 3)
-            if (cpu_runs_avx)
-                i = blendRowAvx (d, s, count, 256);
+            i = blendRowVector (d, s, count, 256);
        #endif
        #if defined (__SSE2__) || defined (_M_X64)
         constexpr bool rgb = sizeof (PixelType) == 3;
@@ -547,8 +625,7 @@ bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, co
             {
                 int done = 0;
                #if TRELVIK_AVX
-                if (cpu_runs_avx)
-                    done = blendRowAvx (d, span.data(), piece.count, piece.plain ? 256u : piece.weight);
+                done = blendRowVector (d, span.data(), piece.count, piece.plain ? 256u : piece.weight);
                #endif
                 if (done > 0)
                     for (int i = done; i < piece.count; ++i)

@@ -296,36 +296,50 @@ namespace
                 mid[column] = columnMid;
             held = false;
         };
+        // The held column's left and right edges, as floats: a piece inside them needs no
+        // conversion to find its column.
+        float heldLeft = 0.0f, heldRight = -1.0f;
         while (it.next())
         {
             const float x1 = it.x1, y1 = it.y1, x2 = it.x2, y2 = it.y2;
             const float xa = std::min (x1, x2), xb = std::max (x1, x2);
-            const int fa = floorToInt (xa), fb = floorToInt (xb);
-            const int c0 = std::max (first, fa), c1 = std::min (last, fb);
-            if (c0 > c1)
-                continue;
             const float dx = x2 - x1;
-            if (fa == fb)
+            // Most pieces of a dense curve lie inside one column, mostly the one before's:
+            // their ends are its extent.
+            const auto addToHeld = [&]
             {
-                // Most pieces of a dense curve lie inside one column: their ends are its extent.
-                const auto i = (size_t) (c0 - first);
-                if (! held || i != column)
-                {
-                    release();
-                    column = i;
-                    columnLo = lo[i];
-                    columnHi = hi[i];
-                    if (withMid)
-                        columnMid = mid[i];
-                    held = true;
-                }
                 columnLo = std::min (columnLo, std::min (y1, y2));
                 columnHi = std::max (columnHi, std::max (y1, y2));
-                const float centre = (float) c0 + 0.5f;
+                const float centre = heldLeft + 0.5f;
                 if (withMid && xa <= centre && centre <= xb)
                     columnMid = std::min (columnMid, dx != 0.0f ? y1 + (y2 - y1) * (centre - x1) / dx : std::min (y1, y2));
+            };
+            if (held && xa >= heldLeft && xb < heldRight)
+            {
+                addToHeld();
                 continue;
             }
+            const int fa = floorToInt (xa);
+            // fa <= xa <= xb, so xb lies in fa's column exactly when it is below the next.
+            if (xb < (float) (fa + 1))
+            {
+                if (fa < first || fa > last)
+                    continue;
+                release();
+                column = (size_t) (fa - first);
+                columnLo = lo[column];
+                columnHi = hi[column];
+                if (withMid)
+                    columnMid = mid[column];
+                held = true;
+                heldLeft = (float) fa;
+                heldRight = (float) (fa + 1);
+                addToHeld();
+                continue;
+            }
+            const int c0 = std::max (first, fa), c1 = std::min (last, floorToInt (xb));
+            if (c0 > c1)
+                continue;
             release();
             // Longer pieces: dx is not 0 here.
             const float slope = (y2 - y1) / dx;

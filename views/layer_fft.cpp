@@ -189,11 +189,10 @@ void LAYER_FFT::paint (juce::Graphics& g)
         {
             TFFT_SOURCE sources[GROUP_SIZE + 1];
             const int count = collectSources (sources);
-            // The curves are column spans only, unless the flash draws between them: then
-            // they are queued and written together, column by column.
+            // The curves' column spans are written as they come, each layer over the
+            // width at once: all layers column by column cost more (each column re-reads
+            // every layer's spans) and skip little (the curves are thin or see-through).
             WAVE_PIXELS pixels (g, local_bounds);
-            if (fft_bin_flash == 0)
-                pixels.queueInto (span_queue);
             curve_pixels = &pixels;
             for (int i = 0; i < count; ++i)
             {
@@ -206,7 +205,6 @@ void LAYER_FFT::paint (juce::Graphics& g)
                 drawBars (g, *s.analyser, area, s.lane, s.stroke, s.fill);
             }
             curve_pixels = nullptr;
-            pixels.flush();
         }
 
         {

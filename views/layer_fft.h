@@ -159,9 +159,7 @@ private:
 
     // Scratch of the column spans, kept between frames.
     std::vector<float> span_lo, span_hi, span_mid, span_top, span_bottom;
-    // The curves' spans of one paint, queued and written column by column at the end (what
-    // a later opaque stroke covers is not written first); set while paint draws the curves.
-    TWAVE_QUEUE span_queue;
+    // The writer of the curves' spans, set while paint draws the curves.
     WAVE_PIXELS* curve_pixels = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LAYER_FFT)

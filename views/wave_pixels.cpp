@@ -51,7 +51,21 @@ forcedinline TWAVE_QUEUE::TRUN WAVE_PIXELS::rasterise (float top, float bottom, 
 }
 
 template <class PixelType>
-forcedinline void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour) noexcept
+void TBLEND_TABLE::build (juce::PixelARGB colour) noexcept
+{
+    // PixelType::blend (colour) works on each byte alone: byte + (dest byte * (256 - alpha)) >> 8,
+    // held to 255, the colour's bytes laid out as the pixel's.
+    PixelType source;
+    source.set (colour);
+    const auto* s = reinterpret_cast<const uint8_t*> (&source);
+    const uint32_t keep = 0x100u - colour.getAlpha();
+    for (size_t k = 0; k < sizeof (PixelType); ++k)
+        for (uint32_t d = 0; d < 256; ++d)
+            bytes[k][d] = (uint8_t) juce::jmin (255u, s[k] + ((d * keep) >> 8));
+}
+
+template <class PixelType>
+forcedinline void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour, const TBLEND_TABLE* table) noexcept
 {
     const int lineStride = target.bitmap->lineStride;
     auto* const column = target.bitmap->data + (size_t) x * (size_t) target.bitmap->pixelStride;
@@ -66,6 +80,13 @@ forcedinline void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, ju
         if (opaque)
             for (int y = y1; y < y2; ++y, dest = juce::addBytesToPointer (dest, lineStride))
                 dest->set (colour);
+        else if (table != nullptr)
+            for (int y = y1; y < y2; ++y, dest = juce::addBytesToPointer (dest, lineStride))
+            {
+                auto* b = reinterpret_cast<uint8_t*> (dest);
+                for (size_t k = 0; k < sizeof (PixelType); ++k)
+                    b[k] = table->bytes[k][b[k]];
+            }
         else
             for (int y = y1; y < y2; ++y, dest = juce::addBytesToPointer (dest, lineStride))
                 dest->blend (colour);
@@ -134,6 +155,19 @@ void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const fl
                 g.fillRect (juce::Rectangle<float> ((float) (first + i), tops[i], 1.0f, bottoms[i] - tops[i]));
         return;
     }
+    // The full rows of a translucent colour are looked up in a table built once per call,
+    // when there are enough columns for the table to pay for itself.
+    constexpr int TABLE_COLUMNS = 64;
+    const bool rgb = target.bitmap->pixelFormat == juce::Image::RGB;
+    const bool tabled = source.getAlpha() < 0xff && count >= TABLE_COLUMNS;
+    if (tabled)
+    {
+        if (rgb)
+            blend_table.build<juce::PixelRGB> (source);
+        else
+            blend_table.build<juce::PixelARGB> (source);
+    }
+    const TBLEND_TABLE* table = tabled ? &blend_table : nullptr;
     // The clip's rectangles do not overlap, so each pixel is written from one of them.
     for (const auto& r : target.clip)
     {
@@ -143,10 +177,10 @@ void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const fl
         {
             const int i = x - target.origin.x - first;
             const auto run = rasterise (tops[i], bottoms[i], x, r);
-            if (target.bitmap->pixelFormat == juce::Image::RGB)
-                writeRun<juce::PixelRGB> (x, run, source);
+            if (rgb)
+                writeRun<juce::PixelRGB> (x, run, source, table);
             else
-                writeRun<juce::PixelARGB> (x, run, source);
+                writeRun<juce::PixelARGB> (x, run, source, table);
         }
     }
 }

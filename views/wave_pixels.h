@@ -19,6 +19,15 @@
 
 #include <optional>
 
+// A translucent colour's blend over each byte value of a pixel, per byte of the pixel:
+// the renderer's blend of one constant colour, looked up instead of multiplied out.
+struct TBLEND_TABLE
+{
+    template <class PixelType>
+    void build (juce::PixelARGB colour) noexcept;
+    uint8_t bytes[4][256];
+};
+
 // Spans and rectangles held back by a WAVE_PIXELS in queue mode, with the storage that
 // stays allocated between paints (owned by the layer).
 struct TWAVE_QUEUE
@@ -104,7 +113,7 @@ private:
     template <class PixelType>
     void writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept;
     template <class PixelType>
-    void writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour) noexcept;
+    void writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour, const TBLEND_TABLE* table = nullptr) noexcept;
     // Column x's span from top to bottom (user rows) as the software renderer rasterises
     // it, inside the clip rectangle r (image coordinates).
     TWAVE_QUEUE::TRUN rasterise (float top, float bottom, int x, juce::Rectangle<int> r) const noexcept;
@@ -114,4 +123,5 @@ private:
     juce::Rectangle<int> limit;             // user coordinates
     TDIRECT_TARGET target;
     juce::PixelARGB source;                 // premultiplied
+    TBLEND_TABLE blend_table;               // fillColumns's translucent colour
 };
