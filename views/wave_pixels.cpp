@@ -110,6 +110,37 @@ forcedinline void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, ju
         pixelAt (run.bottom_y)->blend (colour, (juce::uint32) run.bottom_alpha);
 }
 
+// Every row the spans of columns x0..x1 reach, asked into the cache before they are
+// written: a jagged curve keeps going to rows its last columns did not touch, and each
+// pixel there would otherwise wait for memory on its own.
+void WAVE_PIXELS::prefetchGroup (int x0, int x1, const float* tops, const float* bottoms, juce::Rectangle<int> r) const noexcept
+{
+    float top = (float) r.getBottom(), bottom = (float) r.getY();
+    for (int k = 0; k < x1 - x0; ++k)
+        if (bottoms[k] > tops[k])
+        {
+            top = std::min (top, tops[k]);
+            bottom = std::max (bottom, bottoms[k]);
+        }
+    top += (float) target.origin.y;
+    bottom += (float) target.origin.y;
+    if (! (top >= (float) r.getY()))
+        top = (float) r.getY();
+    if (! (bottom <= (float) r.getBottom() - 1.0f))
+        bottom = (float) r.getBottom() - 1.0f;
+    if (! (bottom >= top))
+        return;
+    const int from = (int) top, to = juce::jmin ((int) bottom + 1, from + PREFETCH_ROWS);
+    const auto stride = (size_t) target.bitmap->lineStride;
+    const auto* a = target.bitmap->data + (size_t) x0 * (size_t) target.bitmap->pixelStride + (size_t) from * stride;
+    const auto* b = target.bitmap->data + (size_t) (x1 - 1) * (size_t) target.bitmap->pixelStride + (size_t) from * stride;
+    for (int y = from; y < to; ++y, a += stride, b += stride)
+    {
+        __builtin_prefetch (a, 1);
+        __builtin_prefetch (b, 1);
+    }
+}
+
 WAVE_PIXELS::WAVE_PIXELS (juce::Graphics& graphics, juce::Rectangle<int> area, bool allowDirect)
     : g (graphics), limit (area)
 {
@@ -173,9 +204,15 @@ void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const fl
     {
         const int from = juce::jmax (first + target.origin.x, r.getX());
         const int to = juce::jmin (first + count + target.origin.x, r.getRight());
+        if (from < to)
+            prefetchGroup (from, juce::jmin (to, from + PREFETCH_GROUP), tops + (from - target.origin.x - first),
+                           bottoms + (from - target.origin.x - first), r);
         for (int x = from; x < to; ++x)
         {
             const int i = x - target.origin.x - first;
+            // Each group of columns asks for the rows of the next.
+            if (((x - from) & (PREFETCH_GROUP - 1)) == 0 && x + PREFETCH_GROUP < to)
+                prefetchGroup (x + PREFETCH_GROUP, juce::jmin (to, x + 2 * PREFETCH_GROUP), tops + (i + PREFETCH_GROUP), bottoms + (i + PREFETCH_GROUP), r);
             const auto run = rasterise (tops[i], bottoms[i], x, r);
             if (rgb)
                 writeRun<juce::PixelRGB> (x, run, source, table);
