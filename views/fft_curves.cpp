@@ -299,6 +299,20 @@ namespace
         // The held column's left and right edges, as floats: a piece inside them needs no
         // conversion to find its column.
         float heldLeft = 0.0f, heldRight = -1.0f;
+        // The column of the last piece found, kept after a release: the next pieces mostly
+        // lie in it or beside it, which float comparisons tell without a conversion.
+        int near = 0;
+        float nearLeft = 0.0f, nearRight = -1.0f;
+        const auto columnOf = [&] (float x)
+        {
+            if (x >= nearLeft && x < nearRight)
+                return near;
+            if (x >= nearRight && x < nearRight + 1.0f)
+                return near + 1;
+            if (x >= nearLeft - 1.0f && x < nearLeft)
+                return near - 1;
+            return floorToInt (x);
+        };
         while (it.next())
         {
             const float x1 = it.x1, y1 = it.y1, x2 = it.x2, y2 = it.y2;
@@ -319,9 +333,12 @@ namespace
                 addToHeld();
                 continue;
             }
-            const int fa = floorToInt (xa);
+            const int fa = columnOf (xa);
+            near = fa;
+            nearLeft = (float) fa;
+            nearRight = (float) (fa + 1);
             // fa <= xa <= xb, so xb lies in fa's column exactly when it is below the next.
-            if (xb < (float) (fa + 1))
+            if (xb < nearRight)
             {
                 if (fa < first || fa > last)
                     continue;
@@ -332,12 +349,12 @@ namespace
                 if (withMid)
                     columnMid = mid[column];
                 held = true;
-                heldLeft = (float) fa;
-                heldRight = (float) (fa + 1);
+                heldLeft = nearLeft;
+                heldRight = nearRight;
                 addToHeld();
                 continue;
             }
-            const int c0 = std::max (first, fa), c1 = std::min (last, floorToInt (xb));
+            const int c0 = std::max (first, fa), c1 = std::min (last, columnOf (xb));
             if (c0 > c1)
                 continue;
             release();

@@ -204,15 +204,16 @@ void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const fl
     {
         const int from = juce::jmax (first + target.origin.x, r.getX());
         const int to = juce::jmin (first + count + target.origin.x, r.getRight());
+        // Each group of columns asks for the rows of the one AHEAD groups further on.
+        constexpr int AHEAD = PREFETCH_GROUP * PREFETCH_GROUPS_AHEAD;
         if (from < to)
-            prefetchGroup (from, juce::jmin (to, from + PREFETCH_GROUP), tops + (from - target.origin.x - first),
+            prefetchGroup (from, juce::jmin (to, from + AHEAD), tops + (from - target.origin.x - first),
                            bottoms + (from - target.origin.x - first), r);
         for (int x = from; x < to; ++x)
         {
             const int i = x - target.origin.x - first;
-            // Each group of columns asks for the rows of the next.
-            if (((x - from) & (PREFETCH_GROUP - 1)) == 0 && x + PREFETCH_GROUP < to)
-                prefetchGroup (x + PREFETCH_GROUP, juce::jmin (to, x + 2 * PREFETCH_GROUP), tops + (i + PREFETCH_GROUP), bottoms + (i + PREFETCH_GROUP), r);
+            if (((x - from) & (PREFETCH_GROUP - 1)) == 0 && x + AHEAD < to)
+                prefetchGroup (x + AHEAD, juce::jmin (to, x + AHEAD + PREFETCH_GROUP), tops + (i + AHEAD), bottoms + (i + AHEAD), r);
             const auto run = rasterise (tops[i], bottoms[i], x, r);
             if (rgb)
                 writeRun<juce::PixelRGB> (x, run, source, table);

@@ -114,7 +114,7 @@ private:
     void writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept;
     template <class PixelType>
     void writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour, const TBLEND_TABLE* table = nullptr) noexcept;
-    static constexpr int PREFETCH_GROUP = 16, PREFETCH_ROWS = 256;
+    static constexpr int PREFETCH_GROUP = 16, PREFETCH_GROUPS_AHEAD = 2, PREFETCH_ROWS = 256;
     void prefetchGroup (int x0, int x1, const float* tops, const float* bottoms, juce::Rectangle<int> r) const noexcept;
     // Column x's span from top to bottom (user rows) as the software renderer rasterises
     // it, inside the clip rectangle r (image coordinates).
