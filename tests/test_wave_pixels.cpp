@@ -147,12 +147,13 @@ TEST (WavePixels, DirectSpansMatchTheGraphicsPath)
     }
 }
 
-TEST (WavePixels, WideTranslucentSpansBlendExactlyAsNarrowOnes)
+TEST (WavePixels, WideSpansBlendExactlyAsNarrowOnes)
 {
-    // Many columns of one translucent colour are blended through a table of the colour;
-    // a column at a time they are blended pixel by pixel. Every byte must agree, over a
-    // noisy picture (all byte values), for both pixel formats and a clip of two pieces.
-    const uint32_t colours[] = { 0x80309FE0, 0x01FFFFFF, 0xFEFF0000, 0x5AF03070 };
+    // Many columns of one colour are blended through tables of the colour (its partly
+    // covered rows, and the full rows of a translucent colour); a column at a time they are
+    // blended pixel by pixel. Every byte must agree, over a noisy picture (all byte values),
+    // for both pixel formats and a clip of two pieces.
+    const uint32_t colours[] = { 0x80309FE0, 0x01FFFFFF, 0xFEFF0000, 0x5AF03070, 0xFFE0A020 };
     for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
         for (const auto colour : colours)
         {

@@ -59,9 +59,15 @@ void TBLEND_TABLE::build (juce::PixelARGB colour) noexcept
     source.set (colour);
     const auto* s = reinterpret_cast<const uint8_t*> (&source);
     const uint32_t keep = 0x100u - colour.getAlpha();
-    for (size_t k = 0; k < sizeof (PixelType); ++k)
-        for (uint32_t d = 0; d < 256; ++d)
-            bytes[k][d] = (uint8_t) juce::jmin (255u, s[k] + ((d * keep) >> 8));
+    if (keep > 1)
+        for (size_t k = 0; k < sizeof (PixelType); ++k)
+            for (uint32_t d = 0; d < 256; ++d)
+                bytes[k][d] = (uint8_t) juce::jmin (255u, s[k] + ((d * keep) >> 8));
+    // blend (colour, coverage) scales each of the colour's channels by coverage >> 8 first.
+    const auto scale = [] (uint32_t coverage, uint8_t c) { return (uint8_t) ((coverage * c) >> 8); };
+    for (uint32_t coverage = 0; coverage < 256; ++coverage)
+        scaled[coverage] = juce::PixelARGB (scale (coverage, colour.getAlpha()), scale (coverage, colour.getRed()),
+                                            scale (coverage, colour.getGreen()), scale (coverage, colour.getBlue()));
 }
 
 template <class PixelType>
@@ -92,8 +98,15 @@ forcedinline void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, ju
                 dest->blend (colour);
     };
 
+    const auto partial = [&] (int y, int alpha)
+    {
+        if (table != nullptr)
+            pixelAt (y)->blend (table->scaled[alpha]);
+        else
+            pixelAt (y)->blend (colour, (juce::uint32) alpha);
+    };
     if (run.top_alpha != 0 && ! hidden (run.top_y))
-        pixelAt (run.top_y)->blend (colour, (juce::uint32) run.top_alpha);
+        partial (run.top_y, run.top_alpha);
     if (run.full_to > run.full_from)
     {
         if (run.covered_to <= run.covered_from)
@@ -107,7 +120,7 @@ forcedinline void WAVE_PIXELS::writeRun (int x, const TWAVE_QUEUE::TRUN& run, ju
         }
     }
     if (run.bottom_alpha != 0 && ! hidden (run.bottom_y))
-        pixelAt (run.bottom_y)->blend (colour, (juce::uint32) run.bottom_alpha);
+        partial (run.bottom_y, run.bottom_alpha);
 }
 
 // Every row the spans of columns x0..x1 reach, asked into the cache before they are
@@ -186,11 +199,11 @@ void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const fl
                 g.fillRect (juce::Rectangle<float> ((float) (first + i), tops[i], 1.0f, bottoms[i] - tops[i]));
         return;
     }
-    // The full rows of a translucent colour are looked up in a table built once per call,
-    // when there are enough columns for the table to pay for itself.
+    // The partial rows (and the full rows of a translucent colour) are looked up in a table
+    // built once per call, when there are enough columns for the table to pay for itself.
     constexpr int TABLE_COLUMNS = 64;
     const bool rgb = target.bitmap->pixelFormat == juce::Image::RGB;
-    const bool tabled = source.getAlpha() < 0xff && count >= TABLE_COLUMNS;
+    const bool tabled = count >= TABLE_COLUMNS;
     if (tabled)
     {
         if (rgb)

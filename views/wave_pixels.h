@@ -19,13 +19,16 @@
 
 #include <optional>
 
-// A translucent colour's blend over each byte value of a pixel, per byte of the pixel:
-// the renderer's blend of one constant colour, looked up instead of multiplied out.
+// What the renderer's blends of one constant colour work out the same way for every pixel,
+// looked up instead of multiplied out: the colour's blend over each byte value of a pixel,
+// per byte of the pixel (when the colour is translucent), and the colour scaled by each
+// coverage, so that blend (colour, coverage) is blend (scaled[coverage]).
 struct TBLEND_TABLE
 {
     template <class PixelType>
     void build (juce::PixelARGB colour) noexcept;
     uint8_t bytes[4][256];
+    juce::PixelARGB scaled[256];
 };
 
 // Spans and rectangles held back by a WAVE_PIXELS in queue mode, with the storage that
