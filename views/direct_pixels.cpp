@@ -30,6 +30,21 @@ namespace
     };
 
    #if TRELVIK_AVX
+    // Twelve bytes in or out (four three-byte pixels), never touching the thirteenth.
+    __attribute__ ((target ("avx"))) inline __m128i load12 (const juce::uint8* p) noexcept
+    {
+        juce::uint32 tail;
+        std::memcpy (&tail, p + 8, 4);
+        return _mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)), _mm_cvtsi32_si128 ((int) tail));
+    }
+
+    __attribute__ ((target ("avx"))) inline void store12 (juce::uint8* p, __m128i v) noexcept
+    {
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), v);
+        const auto tail = (juce::uint32) _mm_extract_epi32 (v, 2);
+        std::memcpy (p + 8, &tail, 4);
+    }
+
     // One row of premultiplied ARGB source blended over `count` RGB or ARGB target pixels at
     // an opacity weight of 1..256 by the renderer's rule (PixelRGB / PixelARGB::blend with
     // an extra alpha), per channel: s' = (s weight) >> 8, then min (255, s' + (d (256 - a')
@@ -57,13 +72,8 @@ namespace
                 continue;
             auto* p = bytes + sizeof (PixelType) * (size_t) i;
             __m128i dst;
-            juce::uint32 tail = 0;
             if constexpr (rgb)
-            {
-                std::memcpy (&tail, p + 8, 4);
-                dst = _mm_shuffle_epi8 (_mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)),
-                                                            _mm_cvtsi32_si128 ((int) tail)), spread);
-            }
+                dst = _mm_shuffle_epi8 (load12 (p), spread);
             else
                 dst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p));
             __m128i sLo = _mm_unpacklo_epi8 (src, zero), sHi = _mm_unpackhi_epi8 (src, zero);
@@ -79,31 +89,11 @@ namespace
             const __m128i rHi = _mm_add_epi16 (sHi, _mm_srli_epi16 (_mm_mullo_epi16 (dHi, kHi), 8));
             const __m128i result = _mm_packus_epi16 (rLo, rHi);   // saturates as the renderer clamps
             if constexpr (rgb)
-            {
-                const __m128i packed = _mm_shuffle_epi8 (result, gather);
-                _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), packed);
-                tail = (juce::uint32) _mm_extract_epi32 (packed, 2);
-                std::memcpy (p + 8, &tail, 4);
-            }
+                store12 (p, _mm_shuffle_epi8 (result, gather));
             else
                 _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), result);
         }
         return i;
-    }
-
-    // Twelve bytes in or out (four three-byte pixels), never touching the thirteenth.
-    __attribute__ ((target ("avx2"))) inline __m128i load12 (const juce::uint8* p) noexcept
-    {
-        juce::uint32 tail;
-        std::memcpy (&tail, p + 8, 4);
-        return _mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)), _mm_cvtsi32_si128 ((int) tail));
-    }
-
-    __attribute__ ((target ("avx2"))) inline void store12 (juce::uint8* p, __m128i v) noexcept
-    {
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), v);
-        const auto tail = (juce::uint32) _mm_extract_epi32 (v, 2);
-        std::memcpy (p + 8, &tail, 4);
     }
 
     // blendRowAvx eight pixels at a time on processors with AVX2: each 128-bit half of the
@@ -627,17 +617,11 @@ bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, co
                #if TRELVIK_AVX
                 done = blendRowVector (d, span.data(), piece.count, piece.plain ? 256u : piece.weight);
                #endif
-                if (done > 0)
+                if (piece.plain)
                     for (int i = done; i < piece.count; ++i)
-                        if (piece.plain)
-                            d[i].blend (span[(size_t) i]);
-                        else
-                            d[i].blend (span[(size_t) i], piece.weight);
-                else if (piece.plain)
-                    for (int i = 0; i < piece.count; ++i)
                         d[i].blend (span[(size_t) i]);
                 else
-                    for (int i = 0; i < piece.count; ++i)
+                    for (int i = done; i < piece.count; ++i)
                         d[i].blend (span[(size_t) i], piece.weight);
             };
             auto* d = dest.getPixelPointer (piece.x, y);
@@ -648,15 +632,6 @@ bool drawImageTransformedDirect (juce::Graphics& g, const juce::Image& image, co
         }
     }
     return true;
-}
-
-namespace
-{
-    // One channel of a premultiplied source blended over a target value (PixelRGB / PixelARGB::blend).
-    inline uint8_t blendedChannel (uint32_t source, uint32_t sourceAlpha, uint32_t target) noexcept
-    {
-        return (uint8_t) juce::jmin (255u, source + ((target * (256u - sourceAlpha)) >> 8));
-    }
 }
 
 juce::Colour colourOverOpaque (juce::Colour top, juce::Colour base) noexcept
@@ -877,6 +852,7 @@ void fillRectDirect (juce::Image& image, juce::Rectangle<int> area, juce::Colour
             blendRow (reinterpret_cast<juce::PixelARGB*> (d), row.data(), area.getWidth());
     }
 }
+
 bool fillOpaqueRectDirect (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour)
 {
     if (! colour.isOpaque())

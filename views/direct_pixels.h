@@ -60,6 +60,13 @@ void fillRectInTurnDirect (juce::Graphics& g, juce::Rectangle<int> area, std::in
 // False (and nothing drawn) where g is not a software context: draw through g then.
 bool drawSparseImageTransformed (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& t);
 
+// One channel of a premultiplied source blended over a target value, as the software
+// renderer's PixelRGB / PixelARGB::blend does it: min (255, s + (d (256 - alpha)) >> 8).
+inline uint8_t blendedChannel (uint32_t source, uint32_t sourceAlpha, uint32_t target) noexcept
+{
+    return (uint8_t) juce::jmin (255u, source + ((target * (256u - sourceAlpha)) >> 8));
+}
+
 // The colour a fill of `top` leaves on a pixel of the opaque colour `base`, as the software
 // renderer blends it: filling with it gives the same pixels as filling with `base`, then `top`.
 juce::Colour colourOverOpaque (juce::Colour top, juce::Colour base) noexcept;

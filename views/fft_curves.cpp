@@ -296,11 +296,9 @@ namespace
                 mid[column] = columnMid;
             held = false;
         };
-        // The held column's left and right edges, as floats: a piece inside them needs no
-        // conversion to find its column.
-        float heldLeft = 0.0f, heldRight = -1.0f;
-        // The column of the last piece found, kept after a release: the next pieces mostly
-        // lie in it or beside it, which float comparisons tell without a conversion.
+        // The column of the last piece found (the held one, while one is held), with its
+        // edges as floats: the next pieces mostly lie in it or beside it, which comparisons
+        // tell without a conversion.
         int near = 0;
         float nearLeft = 0.0f, nearRight = -1.0f;
         const auto columnOf = [&] (float x)
@@ -324,16 +322,17 @@ namespace
             {
                 columnLo = std::min (columnLo, std::min (y1, y2));
                 columnHi = std::max (columnHi, std::max (y1, y2));
-                const float centre = heldLeft + 0.5f;
+                const float centre = nearLeft + 0.5f;
                 if (withMid && xa <= centre && centre <= xb)
                     columnMid = std::min (columnMid, dx != 0.0f ? y1 + (y2 - y1) * (centre - x1) / dx : std::min (y1, y2));
             };
-            if (held && xa >= heldLeft && xb < heldRight)
+            if (held && xa >= nearLeft && xb < nearRight)
             {
                 addToHeld();
                 continue;
             }
             const int fa = columnOf (xa);
+            release();
             near = fa;
             nearLeft = (float) fa;
             nearRight = (float) (fa + 1);
@@ -342,22 +341,18 @@ namespace
             {
                 if (fa < first || fa > last)
                     continue;
-                release();
                 column = (size_t) (fa - first);
                 columnLo = lo[column];
                 columnHi = hi[column];
                 if (withMid)
                     columnMid = mid[column];
                 held = true;
-                heldLeft = nearLeft;
-                heldRight = nearRight;
                 addToHeld();
                 continue;
             }
             const int c0 = std::max (first, fa), c1 = std::min (last, columnOf (xb));
             if (c0 > c1)
                 continue;
-            release();
             // Longer pieces: dx is not 0 here.
             const float slope = (y2 - y1) / dx;
             const auto yAt = [&] (float x) { return y1 + slope * (x - x1); };

@@ -2,7 +2,7 @@
 #include "views/wave_pixels.h"
 
 // Inlined where it is used: a run returned through memory costs more than working it out.
-forcedinline TWAVE_QUEUE::TRUN WAVE_PIXELS::rasterise (float top, float bottom, int x, juce::Rectangle<int> r) const noexcept
+forcedinline TWAVE_QUEUE::TRUN WAVE_PIXELS::rasterise (float top, float bottom, juce::Rectangle<int> r) const noexcept
 {
     // The rectangle as the software renderer gets it: translated to the image, then
     // rasterised to 1/256 pixel; its partial end rows blend with their coverage.
@@ -11,7 +11,6 @@ forcedinline TWAVE_QUEUE::TRUN WAVE_PIXELS::rasterise (float top, float bottom, 
         return run;
     // The rows of juce::RenderingHelpers::FloatRectangleRasterisingInfo for the rectangle
     // (x, top, 1, bottom - top), step by step the same (its columns are whole here).
-    juce::ignoreUnused (x);
     const float y = top + (float) target.origin.y;
     const float h = bottom - top;
     const int t = juce::roundToInt (256.0f * y);
@@ -53,16 +52,15 @@ forcedinline TWAVE_QUEUE::TRUN WAVE_PIXELS::rasterise (float top, float bottom, 
 template <class PixelType>
 void TBLEND_TABLE::build (juce::PixelARGB colour) noexcept
 {
-    // PixelType::blend (colour) works on each byte alone: byte + (dest byte * (256 - alpha)) >> 8,
-    // held to 255, the colour's bytes laid out as the pixel's.
+    // PixelType::blend (colour) works on each byte alone (blendedChannel), the colour's
+    // bytes laid out as the pixel's.
     PixelType source;
     source.set (colour);
     const auto* s = reinterpret_cast<const uint8_t*> (&source);
-    const uint32_t keep = 0x100u - colour.getAlpha();
-    if (keep > 1)
+    if (colour.getAlpha() < 0xff)
         for (size_t k = 0; k < sizeof (PixelType); ++k)
             for (uint32_t d = 0; d < 256; ++d)
-                bytes[k][d] = (uint8_t) juce::jmin (255u, s[k] + ((d * keep) >> 8));
+                bytes[k][d] = blendedChannel (s[k], colour.getAlpha(), d);
     // blend (colour, coverage) scales each of the colour's channels by coverage >> 8 first.
     const auto scale = [] (uint32_t coverage, uint8_t c) { return (uint8_t) ((coverage * c) >> 8); };
     for (uint32_t coverage = 0; coverage < 256; ++coverage)
@@ -227,7 +225,7 @@ void WAVE_PIXELS::fillColumns (int first, int count, const float* tops, const fl
             const int i = x - target.origin.x - first;
             if (((x - from) & (PREFETCH_GROUP - 1)) == 0 && x + AHEAD < to)
                 prefetchGroup (x + AHEAD, juce::jmin (to, x + AHEAD + PREFETCH_GROUP), tops + (i + AHEAD), bottoms + (i + AHEAD), r);
-            const auto run = rasterise (tops[i], bottoms[i], x, r);
+            const auto run = rasterise (tops[i], bottoms[i], r);
             if (rgb)
                 writeRun<juce::PixelRGB> (x, run, source, table);
             else
@@ -379,7 +377,7 @@ void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
             {
                 float top = 0.0f, bottom = 0.0f;
                 strokeAndFillPart (part, s0, s1, f0, f1, top, bottom);
-                runs[m + part] = inside ? rasterise (top, bottom, x, r) : TWAVE_QUEUE::TRUN {};
+                runs[m + part] = inside ? rasterise (top, bottom, r) : TWAVE_QUEUE::TRUN {};
                 cover (runs[m + part], colours[part]);
             }
             continue;
@@ -389,7 +387,7 @@ void WAVE_PIXELS::writeQueuedColumn (TWAVE_QUEUE& q, int x) noexcept
         if (op.count > 0)
         {
             if (i >= 0 && i < op.count)
-                run = rasterise (values[op.offset + 2 * i], values[op.offset + 2 * i + 1], x, r);
+                run = rasterise (values[op.offset + 2 * i], values[op.offset + 2 * i + 1], r);
         }
         else if (userX >= op.rows.getX() && userX < op.rows.getRight())
         {

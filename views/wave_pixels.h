@@ -119,9 +119,9 @@ private:
     void writeRun (int x, const TWAVE_QUEUE::TRUN& run, juce::PixelARGB colour, const TBLEND_TABLE* table = nullptr) noexcept;
     static constexpr int PREFETCH_GROUP = 16, PREFETCH_GROUPS_AHEAD = 2, PREFETCH_ROWS = 256;
     void prefetchGroup (int x0, int x1, const float* tops, const float* bottoms, juce::Rectangle<int> r) const noexcept;
-    // Column x's span from top to bottom (user rows) as the software renderer rasterises
+    // A column's span from top to bottom (user rows) as the software renderer rasterises
     // it, inside the clip rectangle r (image coordinates).
-    TWAVE_QUEUE::TRUN rasterise (float top, float bottom, int x, juce::Rectangle<int> r) const noexcept;
+    TWAVE_QUEUE::TRUN rasterise (float top, float bottom, juce::Rectangle<int> r) const noexcept;
 
     juce::Graphics& g;
     TWAVE_QUEUE* queue = nullptr;
