@@ -824,7 +824,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             {
                 sumChannels[0] = traces[0][0] + first_index;
                 sumChannels[1] = traces[0][1] + first_index;
-                s.dsp.loudness_sum.processBlock (sumChannels, 2, samples);
+                s.dsp.loudness_sum.processBlock (sumChannels, 2, samples, true);
             }
             else
             {
@@ -837,7 +837,7 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                     const int length = std::max (1, std::min (samples - done, room));
                     sumChannels[0] = traces[0][0] + start;
                     sumChannels[1] = traces[0][1] + start;
-                    s.dsp.loudness_sum.processBlock (sumChannels, 2, length);
+                    s.dsp.loudness_sum.processBlock (sumChannels, 2, length, true);
                     done += length;
                 }
             }

@@ -2,6 +2,7 @@
 #include "engine/loudness_meter.h"
 
 #include "engine/log.h"
+#include "engine/relaxed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -345,7 +346,7 @@ void TLOUDNESS::processBlock (const juce::AudioBuffer<float>& input) noexcept
     processBlock (input.getArrayOfReadPointers(), input.getNumChannels(), input.getNumSamples());
 }
 
-void TLOUDNESS::processBlock (const float* const* channels, int32_t channel_count, int32_t samples) noexcept
+void TLOUDNESS::processBlock (const float* const* channels, int32_t channel_count, int32_t samples, bool shared) noexcept
 {
     THANDOVER_USE use (handover);
     if (! use.granted())
@@ -358,6 +359,12 @@ void TLOUDNESS::processBlock (const float* const* channels, int32_t channel_coun
     juce::ScopedNoDenormals no_denormals;
     const int32_t measured = std::min ({ channels_prepared, channel_count, work_buffer.getNumChannels() });
     const int32_t capacity = work_buffer.getNumSamples();
+    const auto load = [shared] (const float* from, int32_t count, float* to) {
+        if (shared)
+            relaxedCopy (to, from, count);
+        else
+            std::copy (from, from + count, to);
+    };
 
     for (int32_t done = 0; done < samples;)
     {
@@ -378,18 +385,18 @@ void TLOUDNESS::processBlock (const float* const* channels, int32_t channel_coun
             if (channels[ch] == nullptr)
                 continue;
             float* work = work_buffer.getWritePointer (ch);
-            std::copy (channels[ch] + done, channels[ch] + done + chunk, work);
+            load (channels[ch] + done, chunk, work);
             if (ch + 1 < measured && channels[ch + 1] != nullptr)
             {
                 // Two channels at once; where the first is dropped, the filters start again
                 // before the second, so it is measured again from there.
                 float* next = work_buffer.getWritePointer (ch + 1);
-                std::copy (channels[ch + 1] + done, channels[ch + 1] + done + chunk, next);
+                load (channels[ch + 1] + done, chunk, next);
                 double energy = 0.0, energy_next = 0.0;
                 kWeightAndSquarePair (pre_filter, rlb_filter, work, next, chunk, ch, energy, energy_next);
                 if (! addEnergy (ch, energy))
                 {
-                    std::copy (channels[ch + 1] + done, channels[ch + 1] + done + chunk, next);
+                    load (channels[ch + 1] + done, chunk, next);
                     energy_next = kWeightAndSquare (pre_filter, rlb_filter, next, chunk, ch + 1);
                 }
                 addEnergy (++ch, energy_next);

@@ -63,9 +63,11 @@ public:
     // any block length is measured. Returns whether the preparation was taken.
     bool prepareToPlay (double rate, int32_t channels, int32_t blockSize, int32_t desiredBinsPerSecond);
 
-    // Audio thread. Measures min(prepared, buffer) channels; any block length.
+    // Audio thread. Measures min(prepared, buffer) channels; any block length. `shared`: other
+    // threads may write or clear the input meanwhile (the sum's trace), so it is loaded value
+    // by value, relaxed.
     void processBlock (const juce::AudioBuffer<float>& input) noexcept;
-    void processBlock (const float* const* channels, int32_t channel_count, int32_t samples) noexcept;
+    void processBlock (const float* const* channels, int32_t channel_count, int32_t samples, bool shared = false) noexcept;
 
     // Any thread: hands a reset to the audio thread (taken at the start of its next block).
     void requestReset() noexcept { reset_request.raise(); }
