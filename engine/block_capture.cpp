@@ -356,11 +356,12 @@ namespace
         analyser.ring_write = write + 1 < size ? write + 1 : 0;
     }
 
-    // Feeds one sample position of a trace block into an analyser's input ring.
+    // Feeds one sample position of a trace block into an analyser's input ring (relaxed: a
+    // group change clears the trace on the message thread meanwhile).
     inline void feedAnalyser (TSpectrum& analyser, const TTRACES& traces, int block, int index,
                               bool stereo, int single, int channelMode) noexcept
     {
-        feedAnalyserWith (analyser, [&traces, block, index] (int c) { return traces[block][c][index]; },
+        feedAnalyserWith (analyser, [&traces, block, index] (int c) { return relaxedLoad (traces[block][c][index]); },
                           stereo, single, channelMode);
     }
 }

@@ -1,5 +1,6 @@
 // The loudness meter against libebur128 on the EBU Tech 3341 / 3342 signals a stereo meter can run.
 #include "engine/loudness_meter.h"
+#include "engine/relaxed.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
@@ -445,4 +446,43 @@ TEST (Loudness, ResetAndPrepareFromOtherThreads)
     ASSERT_TRUE (meter.prepareToPlay (48000, 2, 512, 60));
     feedStereo (meter, sine.data(), (int32_t) sine.size());
     EXPECT_NEAR (meter.getMomentary(), -20.0f, 0.05f);
+}
+
+TEST (Loudness, SharedInputMeasuresAsPrivateInputWhileAnotherThreadClearsIt)
+{
+    // The sum's loudness reads the sum's trace, which a group change clears on the message
+    // thread meanwhile: loaded value by value, it measures what it loaded (and, under the
+    // thread sanitizer, races with nothing).
+    const auto sine = steppedSine ({ { -23, 2 } }, 48000.0);
+    std::vector<float> trace (sine);
+    TLOUDNESS shared, reference;
+    ASSERT_TRUE (shared.prepareToPlay (48000, 2, 512, 60));
+    ASSERT_TRUE (reference.prepareToPlay (48000, 2, 512, 60));
+    std::atomic<bool> stop { false };
+    std::thread clearing ([&] {
+        while (! stop.load())
+            for (auto& sample : trace)
+                relaxedStore (sample, 0.0f);
+    });
+    for (size_t done = 0; done + 512 <= trace.size(); done += 512)
+    {
+        const float* channels[2] = { trace.data() + done, trace.data() + done };
+        shared.processBlock (channels, 2, 512, true);
+    }
+    stop.store (true);
+    clearing.join();
+
+    // With nothing clearing, the shared and the private loads measure alike.
+    for (size_t i = 0; i < trace.size(); ++i)
+        relaxedStore (trace[i], sine[i]);
+    shared.reset();
+    for (size_t done = 0; done + 512 <= trace.size(); done += 512)
+    {
+        const float* channels[2] = { trace.data() + done, trace.data() + done };
+        shared.processBlock (channels, 2, 512, true);
+        feedStereo (reference, sine.data() + done, 512);
+    }
+    EXPECT_EQ (shared.getMomentary(), reference.getMomentary());
+    EXPECT_EQ (shared.getIntegrated(), reference.getIntegrated());
+    EXPECT_NEAR (shared.getIntegrated(), -23.0f, 0.1f);
 }
