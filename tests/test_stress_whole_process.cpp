@@ -266,12 +266,6 @@ struct TSTRESS
             else
                 pressAt (*w, { 1 + pick (114), 1 + pick (28) });
         }
-        // "Use Open GL" stays off: with two GL contexts attached and detached at this pace, the
-        // framework's shared GL render thread crashes (or hangs holding the X display lock)
-        // inside the software GL driver's glXMakeCurrent. Two plain framework components with
-        // a context each do the same, with none of our code; one context, or two that stay
-        // attached, never do. Not a fault of the editor's switch, so it is kept out of here.
-        relaxedStore (e.store->use_opengl, (uint8_t) 0);
     }
 
     void wheelToolbar (TrelvikAudioProcessorEditor& e, int cell, bool ctrl)
@@ -409,6 +403,14 @@ struct TSTRESS
                 break;
             default: juce::MessageManager::getInstance()->runDispatchLoopUntil (1); break;
         }
+        // "Use Open GL" stays off, whichever step turned it on (a settings page, a restored or
+        // damaged block, a default file): with two GL contexts attached and detached at this
+        // pace, the framework's shared GL render thread crashes (or hangs holding the X display
+        // lock) inside the software GL driver's glXMakeCurrent. Two plain framework components
+        // with a context each do the same, with none of our code; one context, or two that
+        // stay attached, never do. Not a fault of the editor's switch, so it is kept out of
+        // here. Editors read the flag on the message thread only after a step has ended.
+        relaxedStore (s.use_opengl, (uint8_t) 0);
     }
 };
 }
