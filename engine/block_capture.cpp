@@ -719,7 +719,10 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 }
     }
 
-    if (owner >= 0 && owner == ownId)
+    // While positions are switched, a block on another audio thread may find itself the
+    // owner as well: the one that comes second skips the sum this block.
+    const TEXCLUSIVE_USE sumUse (s.sum_access, owner >= 0 && owner == ownId);
+    if (sumUse.granted())
     {
         // 16. Secure summing works one block behind the write position.
         relaxedStore (s.forced_all_paint, 0);

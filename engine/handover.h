@@ -56,6 +56,37 @@ private:
     THANDOVER& handover;
 };
 
+// Work only one audio thread at a time may do (the group sum, whose owner each block works
+// out from the positions: while they are switched, two blocks on two audio threads can both
+// find themselves the owner). Whoever finds it busy skips the work for that block; nobody
+// waits. Taking it acquires what the last holder wrote; leaving it releases.
+struct TEXCLUSIVE
+{
+    std::atomic<uint8_t> busy { 0 };
+};
+
+// Audio thread: holds a TEXCLUSIVE for the length of a scope when it is wanted and free
+// (a block that does not want it leaves it alone, so it never makes the one that does skip).
+class TEXCLUSIVE_USE
+{
+public:
+    TEXCLUSIVE_USE (TEXCLUSIVE& e, bool wanted) noexcept
+        : exclusive (e), ok (wanted && e.busy.exchange (1, std::memory_order_acquire) == 0) {}
+    ~TEXCLUSIVE_USE()
+    {
+        if (ok)
+            exclusive.busy.store (0, std::memory_order_release);
+    }
+    bool granted() const noexcept { return ok; }
+
+    TEXCLUSIVE_USE (const TEXCLUSIVE_USE&) = delete;
+    TEXCLUSIVE_USE& operator= (const TEXCLUSIVE_USE&) = delete;
+
+private:
+    TEXCLUSIVE& exclusive;
+    bool ok;
+};
+
 // A request raised on one thread and taken on another: a single byte.
 // raise() may be called from any thread; take() clears it and says whether it was set.
 struct TREQUEST

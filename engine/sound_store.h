@@ -172,6 +172,9 @@ struct TSOUND_STORE
     // it after withdrawing its record and before destroying it (docs/threads.md).
     THANDOVER record_access;
 
+    // The group sum's work in an audio block: one owner at a time (docs/threads.md).
+    TEXCLUSIVE sum_access;
+
     // Serialises the processors' constructors and destructors, which hosts may run on
     // several host threads at once: the position claim, live_instances and
     // max_instances_reached. Host threads only; never taken on an audio thread.

@@ -234,6 +234,28 @@ TEST (CaptureSum, TwoEqualPositionsSumToTwiceOneBlockBehind)
     }
 }
 
+TEST (CaptureSum, AnOwnerThatFindsTheSumBusySkipsItThatBlock)
+{
+    // While positions are switched, blocks on two audio threads can both find themselves the
+    // sum's owner: the one that comes second leaves the sum (its trace, peaks, analyser and
+    // loudness) to the first for that block instead of working on it at the same time.
+    CaptureRig rig (1);
+    rig.s.secure_summing = 0;
+    for (int i = 0; i < 2 * BLOCK; ++i)
+        rig.s.traces[0][2][i] = 0.0f;   // what an earlier test in this process summed
+    auto in = ramp (BLOCK);
+    {
+        const TEXCLUSIVE_USE other (rig.s.sum_access, true);   // the other owner, mid-block
+        ASSERT_TRUE (other.granted());
+        rig.run ({ &in });
+        EXPECT_NE (rig.trace (1, 2, 10), 0.0f);
+        EXPECT_EQ (rig.trace (0, 2, 10), 0.0f);
+    }
+    rig.run ({ &in });
+    EXPECT_FLOAT_EQ (rig.trace (0, 2, BLOCK + 10), rig.trace (1, 2, BLOCK + 10));
+    EXPECT_EQ (rig.s.sum_access.busy.load(), 0);
+}
+
 TEST (CaptureTransport, StopFreezesAndStartThaws)
 {
     CaptureRig rig;
