@@ -620,80 +620,86 @@ void TrelvikAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (relaxedLoad (s.fft.spectro.tint_from_sound))
         tintHue = juce::Colour (relaxedLoad (s.skin_main.stroke[target])).getHue();
 
-    // A view's reset of this position's peaks (the VU meter's double click, the follower).
-    if (s.dsp.peak_reset[p].take())
-        clearHeldPeaks (peak, truePeak);
-
     const float* left = buffer.getReadPointer (0);
     const float* right = buffer.getNumChannels() > 1 && getTotalNumInputChannels() != 1 ? buffer.getReadPointer (1) : left;
     auto& traces = s.traces;
-
-    // 13. The ring index of every sample, worked out once for the block, and the four
-    //     channels written run by run of consecutive indices.
     int32_t* const indices = ring_indices;
     static_assert (MAX_RECORDED_BLOCK <= (int) (sizeof (ring_indices) / sizeof (ring_indices[0])));
-    ringIndices (sweep_position, offset, sweep, samples, indices);
-    float* const channels[TRACE_CHANNELS] = { traces[block][0], traces[block][1], traces[block][2], traces[block][3] };
-    const bool distinct = writeTraceRuns (channels, left, right, gain, indices, samples);
-
-    // Per sample, only what something uses: the peak follower while it decays or the block
-    // holds a larger mid, the true peak, the analyser. Each sample is read back where it was
-    // written; where the block repeats an index it is written again first.
-    const bool peakDecaying = relaxedLoad (peak.decaying) != 0;
-    const bool peakMayRise = peakDecaying || ! distinct || (double) largestAt (channels[2], indices, samples) > relaxedLoad (peak.peak);
     const bool truePeaks = relaxedLoad (s.show_true_peaks) != 0;
-    TPEAK_RUN peakRun (peak);
-    if (peakMayRise || truePeaks || feed)
+
+    // While the group is switched, the block of the other group's instance at this position
+    // may still be recording it on another audio thread: the one that comes second leaves the
+    // position (traces, peaks, analyser, followers, loudness) alone this block.
+    if (const TEXCLUSIVE_USE positionUse (s.position_access[p], true); positionUse.granted())
     {
-        TFRAME_STEP frame (frameLength);
-        for (int i = 0; i < samples; ++i)
+        // A view's reset of this position's peaks (the VU meter's double click, the follower).
+        if (s.dsp.peak_reset[p].take())
+            clearHeldPeaks (peak, truePeak);
+
+        // 13. The ring index of every sample, worked out once for the block, and the four
+        //     channels written run by run of consecutive indices.
+        ringIndices (sweep_position, offset, sweep, samples, indices);
+        float* const channels[TRACE_CHANNELS] = { traces[block][0], traces[block][1], traces[block][2], traces[block][3] };
+        const bool distinct = writeTraceRuns (channels, left, right, gain, indices, samples);
+
+        // Per sample, only what something uses: the peak follower while it decays or the block
+        // holds a larger mid, the true peak, the analyser. Each sample is read back where it was
+        // written; where the block repeats an index it is written again first.
+        const bool peakDecaying = relaxedLoad (peak.decaying) != 0;
+        const bool peakMayRise = peakDecaying || ! distinct || (double) largestAt (channels[2], indices, samples) > relaxedLoad (peak.peak);
+        TPEAK_RUN peakRun (peak);
+        if (peakMayRise || truePeaks || feed)
         {
-            const int index = indices[i];
-            if (! distinct)
-                writeRun (channels, index, left + i, right + i, gain, 1);
-            const float l = relaxedLoad (channels[0][index]);
-            const float mid = relaxedLoad (channels[2][index]);
-
-            if (peakMayRise)
+            TFRAME_STEP frame (frameLength);
+            for (int i = 0; i < samples; ++i)
             {
-                if (peakDecaying)
-                    followPeak (peak, mid, index);
-                else
-                    peakRun.sample (mid, index, i);
-            }
-            if (truePeaks)
-                trackTruePeak (truePeak, mid, (uint32_t) index);
+                const int index = indices[i];
+                if (! distinct)
+                    writeRun (channels, index, left + i, right + i, gain, 1);
+                const float l = relaxedLoad (channels[0][index]);
+                const float mid = relaxedLoad (channels[2][index]);
 
-            if (feed)
-            {
-                // The column is set before the frame, so column k holds the frame taken at
-                // index k x frame_length, as the sum's column does and the merge expects.
-                frame.step (index);
-                relaxedStore (analyser.column, frame.column);
-                if (analysersFree)
+                if (peakMayRise)
                 {
-                    feedAnalyser (analyser, traces, block, index, stereo, single, channelMode);
-                    if (frame.remainder == 0 && analyser.draw_flags[0].load() && ! s.frozen)
-                        analyser.runFrame (stereo, autoHz, tintHue);
+                    if (peakDecaying)
+                        followPeak (peak, mid, index);
+                    else
+                        peakRun.sample (mid, index, i);
                 }
-                envelope.process (mid);
-                if (autoHz)
-                    followZeroCrossing (zeroCross, l);
+                if (truePeaks)
+                    trackTruePeak (truePeak, mid, (uint32_t) index);
+
+                if (feed)
+                {
+                    // The column is set before the frame, so column k holds the frame taken at
+                    // index k x frame_length, as the sum's column does and the merge expects.
+                    frame.step (index);
+                    relaxedStore (analyser.column, frame.column);
+                    if (analysersFree)
+                    {
+                        feedAnalyser (analyser, traces, block, index, stereo, single, channelMode);
+                        if (frame.remainder == 0 && analyser.draw_flags[0].load() && ! s.frozen)
+                            analyser.runFrame (stereo, autoHz, tintHue);
+                    }
+                    envelope.process (mid);
+                    if (autoHz)
+                        followZeroCrossing (zeroCross, l);
+                }
             }
         }
-    }
-    // Counted after the last write of the block's samples (docs/threads.md).
-    forEachRun (indices, samples, [&s, block] (int, int at, int length) { s.trace_marks.wrote (block, at, length); });
-    if (samples > 0)
-        relaxedStore (analyser.trace_index, indices[samples - 1]);
-    if (! peakDecaying)
-        peakRun.finish (samples);
+        // Counted after the last write of the block's samples (docs/threads.md).
+        forEachRun (indices, samples, [&s, block] (int, int at, int length) { s.trace_marks.wrote (block, at, length); });
+        if (samples > 0)
+            relaxedStore (analyser.trace_index, indices[samples - 1]);
+        if (! peakDecaying)
+            peakRun.finish (samples);
 
-    // 14. Loudness of the position: the whole host buffer, however long; only the traces
-    //     are limited to the block size.
-    const int meterChannels = std::min (2, buffer.getNumChannels());
-    if (relaxedLoad (s.dsp.show_lufs))
-        s.dsp.loudness[p].processBlock (buffer.getArrayOfReadPointers(), meterChannels, n);
+        // 14. Loudness of the position: the whole host buffer, however long; only the traces
+        //     are limited to the block size.
+        const int meterChannels = std::min (2, buffer.getNumChannels());
+        if (relaxedLoad (s.dsp.show_lufs))
+            s.dsp.loudness[p].processBlock (buffer.getArrayOfReadPointers(), meterChannels, n);
+    }
 
     // 15. The sum owner: the first enabled position of the group, a copy counting as its original.
     int first = -1;

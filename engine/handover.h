@@ -56,10 +56,11 @@ private:
     THANDOVER& handover;
 };
 
-// Work only one audio thread at a time may do (the group sum, whose owner each block works
-// out from the positions: while they are switched, two blocks on two audio threads can both
-// find themselves the owner). Whoever finds it busy skips the work for that block; nobody
-// waits. Taking it acquires what the last holder wrote; leaving it releases.
+// Work only one audio thread at a time may do (a position's recording, the group sum: each
+// block works out what it records from the group and the positions, and while they are
+// switched two blocks on two audio threads can both take the same work for theirs). Whoever
+// finds it busy skips the work for that block; nobody waits. Taking it acquires what the last
+// holder wrote; leaving it releases.
 struct TEXCLUSIVE
 {
     std::atomic<uint8_t> busy { 0 };

@@ -172,7 +172,9 @@ struct TSOUND_STORE
     // it after withdrawing its record and before destroying it (docs/threads.md).
     THANDOVER record_access;
 
-    // The group sum's work in an audio block: one owner at a time (docs/threads.md).
+    // An audio block's recording of a position (by its index in the group) and the group
+    // sum's work: one block at a time each (docs/threads.md).
+    TEXCLUSIVE position_access[GROUP_SIZE];
     TEXCLUSIVE sum_access;
 
     // Serialises the processors' constructors and destructors, which hosts may run on

@@ -234,26 +234,38 @@ TEST (CaptureSum, TwoEqualPositionsSumToTwiceOneBlockBehind)
     }
 }
 
-TEST (CaptureSum, AnOwnerThatFindsTheSumBusySkipsItThatBlock)
+TEST (CaptureExclusive, ABlockThatFindsItsPositionOrTheSumBusyLeavesThemAloneThatBlock)
 {
-    // While positions are switched, blocks on two audio threads can both find themselves the
-    // sum's owner: the one that comes second leaves the sum (its trace, peaks, analyser and
-    // loudness) to the first for that block instead of working on it at the same time.
-    CaptureRig rig (1);
-    rig.s.secure_summing = 0;
-    for (int i = 0; i < 2 * BLOCK; ++i)
-        rig.s.traces[0][2][i] = 0.0f;   // what an earlier test in this process summed
-    auto in = ramp (BLOCK);
+    // While the group or the positions are switched, blocks on two audio threads can both
+    // take themselves for the recorder of one position (one from each group) or for the sum's
+    // owner: the one that comes second leaves that work to the first for the block instead of
+    // writing the same traces, peaks, analyser and loudness at the same time.
+    struct TCASE
     {
-        const TEXCLUSIVE_USE other (rig.s.sum_access, true);   // the other owner, mid-block
-        ASSERT_TRUE (other.granted());
+        bool position_busy, sum_busy;
+    };
+    for (const auto c : { TCASE { true, false }, TCASE { false, true }, TCASE { false, false } })
+    {
+        CaptureRig rig (1);
+        rig.s.secure_summing = 0;
+        for (int b : { 0, 1 })
+            for (int i = 0; i < 2 * BLOCK; ++i)
+                rig.s.traces[b][2][i] = 0.0f;   // what an earlier test in this process wrote
+        auto in = ramp (BLOCK);
+        {
+            // The other audio thread's block, mid-way.
+            const TEXCLUSIVE_USE position (rig.s.position_access[0], c.position_busy);
+            const TEXCLUSIVE_USE sum (rig.s.sum_access, c.sum_busy);
+            rig.run ({ &in });
+            EXPECT_EQ (rig.trace (1, 2, 10) != 0.0f, ! c.position_busy);
+            EXPECT_EQ (rig.trace (0, 2, 10) != 0.0f, ! c.sum_busy && ! c.position_busy);
+        }
         rig.run ({ &in });
-        EXPECT_NE (rig.trace (1, 2, 10), 0.0f);
-        EXPECT_EQ (rig.trace (0, 2, 10), 0.0f);
+        EXPECT_NE (rig.trace (1, 2, BLOCK + 10), 0.0f);
+        EXPECT_FLOAT_EQ (rig.trace (0, 2, BLOCK + 10), rig.trace (1, 2, BLOCK + 10));
+        EXPECT_EQ (rig.s.position_access[0].busy.load(), 0);
+        EXPECT_EQ (rig.s.sum_access.busy.load(), 0);
     }
-    rig.run ({ &in });
-    EXPECT_FLOAT_EQ (rig.trace (0, 2, BLOCK + 10), rig.trace (1, 2, BLOCK + 10));
-    EXPECT_EQ (rig.s.sum_access.busy.load(), 0);
 }
 
 TEST (CaptureTransport, StopFreezesAndStartThaws)
