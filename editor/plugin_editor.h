@@ -14,11 +14,11 @@
 #pragma once
 
 #include "editor/console.h"
-#include "editor/drag_tracker.h"
 #include "editor/frame_pacer.h"
 #include "editor/panels/instances_setup.h"
 #include "editor/toolbar/toolbar.h"
 #include "engine/auto_hz.h"
+#include "views/drag_tracker.h"
 #include "views/right_panel.h"
 #include "views/scope.h"
 

@@ -2,8 +2,8 @@
 // and the handles, drags read through the editor's tracker, and the readout.
 #include <gtest/gtest.h>
 
-#include "editor/drag_tracker.h"
 #include "tests/editor_fixture.h"
+#include "views/drag_tracker.h"
 #include "views/zoom_horizontal.h"
 
 namespace

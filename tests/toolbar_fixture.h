@@ -3,12 +3,12 @@
 // the help lines it sends, and synthetic pointer events with a press position.
 #pragma once
 
-#include "editor/drag_tracker.h"
 #include "editor/toolbar/toolbar.h"
 #include "engine/data_manager.h"
 #include "engine/processor.h"
 #include "engine/sound_store.h"
 #include "tests/editor_fixture.h"
+#include "views/drag_tracker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

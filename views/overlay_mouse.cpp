@@ -4,11 +4,11 @@
 // uses changes only through a request it takes (the loudness reset).
 #include "views/layer_overlay.h"
 
-#include "editor/drag_tracker.h"
 #include "engine/data_manager.h"
 #include "engine/setting_ranges.h"
 #include "engine/relaxed.h"
 #include "engine/sound_store.h"
+#include "views/drag_tracker.h"
 #include "views/overlay_format.h"
 #include "views/overlay_gestures.h"
 #include "views/layer_fft.h"

@@ -1,10 +1,10 @@
 #include "views/vu_meter.h"
 
-#include "editor/drag_tracker.h"
 #include "engine/data_manager.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "views/direct_pixels.h"
+#include "views/drag_tracker.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "views/zoom_horizontal.h"
 
-#include "editor/drag_tracker.h"
 #include "engine/data_manager.h"
+#include "views/drag_tracker.h"
 
 #include <cmath>
 

@@ -3,13 +3,13 @@
 // The editor updates its drag tracker after these handlers, so a drag reads the previous
 // event's movement (0 at the first event after a press).
 #include "editor/toolbar/toolbar.h"
-#include "editor/drag_tracker.h"
 #include "engine/data_manager.h"
 #include "engine/numeric_helpers.h"
 #include "engine/setting_ranges.h"
 #include "engine/slot_operations.h"
 #include "engine/relaxed.h"
 #include "engine/sound_store.h"
+#include "views/drag_tracker.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "editor/drag_tracker.h"
+#include "views/drag_tracker.h"
 
 #include <cstdlib>
 
