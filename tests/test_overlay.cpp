@@ -172,6 +172,27 @@ TEST (Overlay, RightClickForgetsTheBounceInTheDragAreaAndResetsTheZoomElsewhere)
     EXPECT_EQ (rig.overlay.zooming, 0);
 }
 
+TEST (DragOut, ArmedOnlyUntilTheOverlaysButtonIsReleased)
+{
+    OverlayRig rig;
+    rig.zoom.setRange (0.25, 0.75);
+    rig.record.last_bounce_path = "/tmp/bounce.wav";
+    rig.enter ({ 60, 5 });
+    rig.press ({ 60, 5 });
+    EXPECT_EQ (rig.record.drag_armed, 1);
+    rig.release ({ 60, 5 });   // over the overlay, not the toolbar
+    EXPECT_EQ (rig.record.drag_armed, 0);
+
+    // The next left drag in the waveform pans instead of dragging the file out.
+    rig.enter ({ 480, 100 });
+    rig.press ({ 480, 100 });
+    rig.drag ({ 500, 100 });
+    rig.drag ({ 520, 100 });
+    EXPECT_NEAR (rig.zoom.start, 0.25 - 20.0 / 960.0 * 0.5, 1e-6);
+    EXPECT_NEAR (rig.zoom.span, 0.5, 1e-9);
+    rig.release ({ 520, 100 });
+}
+
 TEST (Overlay, LeftDragPansAndZoomsAndTheWavesDrawReducedMeanwhile)
 {
     OverlayRig rig;

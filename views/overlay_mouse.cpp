@@ -275,6 +275,8 @@ void LAYER_OVERLAY::mouseUp (const juce::MouseEvent& e)
     if (store == nullptr || record == nullptr)
         return;
     button_down = 0;
+    // A press on the drag-out area arms the file drag for that press only.
+    record->drag_armed = 0;
     repaintReadout();
     setMouseCursor (juce::MouseCursor::NormalCursor);
     zooming = 0;
