@@ -193,6 +193,59 @@ TEST (DragOut, ArmedOnlyUntilTheOverlaysButtonIsReleased)
     rig.release ({ 520, 100 });
 }
 
+TEST (PanKeepsSpan, PanningIntoAnEdgeStopsThereWithTheSpan)
+{
+    // A span of 0.2 panned by eight drag events of dx pixels (the first reads the press: no
+    // movement). The overlay pans by dx / 960 of the span, against the drag; the zoom bar
+    // by dx / 960 of the sweep, with the drag.
+    enum class TPATH { overlay, zoom_bar };
+    struct Case { const char* name; TPATH path; double start; int dx; double expStart; };
+    const Case cases[] = {
+        { "overlay into 0",   TPATH::overlay,  0.05, 48,  0.0 },
+        { "overlay into 1",   TPATH::overlay,  0.75, -48, 0.8 },
+        { "overlay middle",   TPATH::overlay,  0.4,  48,  0.4 - 7.0 * 48.0 / 960.0 * 0.2 },
+        { "zoom bar into 0",  TPATH::zoom_bar, 0.05, -10, 0.0 },
+        { "zoom bar into 1",  TPATH::zoom_bar, 0.75, 10,  0.8 },
+        { "zoom bar middle",  TPATH::zoom_bar, 0.4,  10,  0.4 + 7.0 * 10.0 / 960.0 },
+    };
+    for (const auto& c : cases)
+    {
+        OverlayRig rig;
+        rig.zoom.setRange (c.start, c.start + 0.2);
+        ASSERT_NEAR (rig.zoom.span, 0.2, 1e-6) << c.name;
+        if (c.path == TPATH::overlay)
+        {
+            juce::Point<int> p { 480, 100 };
+            rig.enter (p);
+            rig.press (p);
+            for (int i = 0; i < 8; ++i)
+                rig.drag (p += juce::Point<int> (c.dx, 0));
+            rig.release (p);
+        }
+        else
+        {
+            // The zoom bar first, then the editor that tracks every child's events.
+            auto& bar = rig.zoom;
+            const juce::Point<int> down = bar.bar.getCentre().toInt();
+            auto p = down;
+            bar.mouseDown (pointerEvent (bar, p, LEFT));
+            rig.editor->mouseDown (pointerEvent (bar, p, LEFT));
+            ASSERT_TRUE (bar.bar_active) << c.name;
+            for (int i = 0; i < 8; ++i)
+            {
+                p += juce::Point<int> (c.dx, 0);
+                bar.mouseDrag (pointerEvent (bar, p, LEFT, down));
+                rig.editor->mouseDrag (pointerEvent (bar, p, LEFT, down));
+            }
+            bar.mouseUp (pointerEvent (bar, p, LEFT, down));
+            rig.editor->mouseUp (pointerEvent (bar, p, LEFT, down));
+        }
+        EXPECT_NEAR (rig.zoom.span, 0.2, 1e-6) << c.name;
+        EXPECT_NEAR (rig.zoom.end - rig.zoom.start, 0.2, 1e-6) << c.name;
+        EXPECT_NEAR (rig.zoom.start, c.expStart, 1e-4) << c.name;
+    }
+}
+
 TEST (Overlay, LeftDragPansAndZoomsAndTheWavesDrawReducedMeanwhile)
 {
     OverlayRig rig;

@@ -28,6 +28,15 @@ float xToFraction (float x, int width, double start, double span)
     return x / (float) width * (float) span + (float) start;
 }
 
+TZOOM_ENDS panRange (TZOOM_ENDS range, double shift)
+{
+    shift = juce::jmax (shift, -range.start);
+    shift = juce::jmin (shift, 1.0 - range.end);
+    range.start += shift;
+    range.end += shift;
+    return range;
+}
+
 std::optional<TZOOM_ENDS> dragZoomRange (TZOOM_ENDS range, double dxNorm, double dyNorm, bool horizontal,
                                          int mouseX, int width, bool atMinimumSpan)
 {
@@ -35,11 +44,7 @@ std::optional<TZOOM_ENDS> dragZoomRange (TZOOM_ENDS range, double dxNorm, double
         return std::nullopt;
     const double span = range.end - range.start;
     if (horizontal)
-    {
-        range.start -= dxNorm * span;
-        range.end -= dxNorm * span;
-        return range;
-    }
+        return panRange (range, -dxNorm * span);
     if (atMinimumSpan && dyNorm > 0.0)
         return std::nullopt;
     const double f = width > 0 ? (double) mouseX / (double) width : 0.5;

@@ -1,6 +1,7 @@
-// The arithmetic of the overlay's mouse gestures as pure functions: zoom and pan by drag,
-// zoom by wheel, vertical scale, roll, the time markers, and the mapping between sweep
-// fractions and pixels through the zoom range. Any thread.
+// The arithmetic of the overlay's mouse gestures as pure functions: zoom and pan by drag
+// (the zoom bar pans through the same panRange), zoom by wheel, vertical scale, roll, the
+// time markers, and the mapping between sweep fractions and pixels through the zoom range.
+// Any thread.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,11 @@ float fractionToX (double fraction, double start, double end, int width);
 // computes it. A width of 0 stands for the range's start.
 float xToFraction (float x, int width, double start, double span);
 
-// A zoom drag. A mainly horizontal gesture pans by dxNorm x span; a mainly vertical one
+// A pan: both ends moved by `shift`, which is held so that the range stays inside 0..1;
+// the span never changes (panning against an edge stops there instead of zooming in).
+TZOOM_ENDS panRange (TZOOM_ENDS range, double shift);
+
+// A zoom drag. A mainly horizontal gesture pans by -dxNorm x span (panRange); a mainly vertical one
 // zooms around the mouse (f = mouseX / width): start += f x dyNorm x span x 2.5 and
 // end -= (1 - f) x dyNorm x span x 2.5. Nothing (no value) when the bar is at its minimum
 // span and the gesture would shrink it further.
