@@ -396,6 +396,28 @@ TEST (Measurement, CtrlDragMeasuresAndAltZoomsToTheSpan)
     EXPECT_NEAR (rig.zoom.end, 0.5, 1e-6);
 }
 
+TEST (AltZoomAtRelease, ZoomsToTheMeasuredSpanWithNoPaintBetween)
+{
+    // A fresh editor each time: nothing was measured or painted with a measurement before.
+    struct Case { const char* name; double start, end; int from, to; double expStart, expEnd; };
+    const Case cases[] = {
+        { "whole sweep shown",         0.0, 1.0, 240, 480, 0.25, 0.5 },
+        { "second half, dragged left", 0.5, 1.0, 480, 0,   0.5,  0.75 },
+    };
+    const auto alt = LEFT.withFlags (Mods::altModifier);
+    for (const auto& c : cases)
+    {
+        OverlayRig rig;
+        rig.zoom.setRange (c.start, c.end);
+        rig.enter ({ c.from, 40 });
+        rig.press ({ c.from, 40 }, alt);
+        rig.drag ({ c.to, 80 }, alt);
+        rig.release ({ c.to, 80 }, alt);
+        EXPECT_NEAR (rig.zoom.start, c.expStart, 1e-6) << c.name;
+        EXPECT_NEAR (rig.zoom.end, c.expEnd, 1e-6) << c.name;
+    }
+}
+
 TEST (Overlay, DoubleClicksToggleTheSpectrumAndFullScreen)
 {
     OverlayRig rig;

@@ -83,6 +83,13 @@ float rollAfterDrag (float roll, double dxNorm, double zoomSpan, float eventX)
     return (float) (next - std::floor (next));   // floor modulo: -0.25 rolls to 0.75
 }
 
+TZOOM_ENDS measuredRange (float x, float w, int width, double zoomStart, double zoomSpan)
+{
+    const float fx = width > 0 ? x / (float) width : 0.0f;
+    const float fw = width > 0 ? (x + w) / (float) width : 0.0f;
+    return { (double) (float) (zoomStart + zoomSpan * fx), (double) (float) (zoomStart + zoomSpan * fw) };
+}
+
 float markerAtX (float x, int width, double zoomStart, double zoomEnd)
 {
     const double f = width > 0 ? (double) x / (double) width * (zoomEnd - zoomStart) + zoomStart : zoomStart;

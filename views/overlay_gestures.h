@@ -46,5 +46,10 @@ float scaleAfterDrag (float scale, double dyNorm, bool fine);
 // wraps from the top); an event at or left of x = 0 resets it to 0.
 float rollAfterDrag (float roll, double dxNorm, double zoomSpan, float eventX);
 
+// The sweep fractions a measurement from pixel x to x + w covers through the zoom range
+// shown (start, span): start + span x (x / width) and start + span x ((x + w) / width),
+// each rounded to float as the measurement keeps them. A width of 0 stands for the start.
+TZOOM_ENDS measuredRange (float x, float w, int width, double zoomStart, double zoomSpan);
+
 // A marker dragged to pixel x: the sweep fraction there, held to 0..0.99.
 float markerAtX (float x, int width, double zoomStart, double zoomEnd);
