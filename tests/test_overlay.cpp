@@ -83,6 +83,27 @@ struct OverlayRig
     }
 };
 
+// What the overlay's buffered image puts on screen now: only the areas repainted since its
+// last paint are drawn again, the rest is kept from before.
+juce::Image showBuffered (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.getCachedComponentImage()->paint (g);
+    return image;
+}
+
+// Pixels of the area the overlay drew into: it is transparent, whatever it drew has alpha.
+int inked (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    return count;
+}
+
 juce::AlertWindow* openDialog()
 {
     return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
@@ -415,6 +436,32 @@ TEST (AltZoomAtRelease, ZoomsToTheMeasuredSpanWithNoPaintBetween)
         rig.release ({ c.to, 80 }, alt);
         EXPECT_NEAR (rig.zoom.start, c.expStart, 1e-6) << c.name;
         EXPECT_NEAR (rig.zoom.end, c.expEnd, 1e-6) << c.name;
+    }
+}
+
+TEST (CrosshairLeaves, TheAreaLeftIsRepaintedInTheBufferedImage)
+{
+    OverlayRig rig;
+    rig.s.fft.show_fft = 1;
+    rig.s.refresh_layout = 1;
+    rig.editor->updateFrame();
+    const auto waves = rig.overlay.wave_area, spectrum = rig.overlay.fft_area;
+    ASSERT_FALSE (spectrum.isEmpty());
+
+    struct Case { const char* name; juce::Point<int> from, to; };
+    const Case cases[] = {
+        { "waveform to spectrum", { 480, waves.getCentreY() }, { 480, spectrum.getCentreY() } },
+        { "spectrum to waveform", { 480, spectrum.getCentreY() }, { 480, waves.getCentreY() } },
+    };
+    for (const auto& c : cases)
+    {
+        rig.enter (c.from);
+        // The horizontal crosshair line, left of the read-outs beside the mouse.
+        const juce::Rectangle<int> line { 20, c.from.y, 180, 1 };
+        ASSERT_GT (inked (showBuffered (rig.overlay), line), 100) << c.name;
+
+        rig.overlay.mouseMove (rig.event (c.to, NONE));
+        EXPECT_EQ (inked (showBuffered (rig.overlay), line), 0) << c.name;
     }
 }
 

@@ -160,6 +160,9 @@ private:
     void dragZoom();
     void doubleClickValue (const juce::MouseEvent& e);
     bool shownSpectrumOnly() const;
+    // Where the hover read-out repaints: the waveform area and 20 pixels above and below
+    // it, or the spectrum area.
+    juce::Rectangle<int> hoverArea (bool waves) const;
     void drawTransportCursor (juce::Graphics& g);
     void drawDragArea (juce::Graphics& g);
     void layoutReadouts();
