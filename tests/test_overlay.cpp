@@ -465,6 +465,51 @@ TEST (CrosshairLeaves, TheAreaLeftIsRepaintedInTheBufferedImage)
     }
 }
 
+TEST (PeakHoldExpires, EverySweepModeStartsTheExpiredHoldsDecaying)
+{
+    struct Case { const char* name; int sync; uint8_t freeHz; uint8_t spectrumAlone; };
+    const Case cases[] = {
+        { "2 beats (the band)",       3, 0, 0 },
+        { "1/16 beat, optimize off",  0, 0, 0 },
+        { "1/8 beat, optimize off",   1, 0, 0 },
+        { "free Hz at 50 Hz",         3, 1, 0 },
+        { "spectrum shown alone",     3, 0, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        OverlayRig rig;
+        auto& s = rig.s;
+        s.sync.index = c.sync;
+        s.sync.beats = s.sync.durations[c.sync];
+        s.optimize_fast_syncs = 0;
+        s.free_hz_mode = c.freeHz;
+        s.free_hz = 50.0f;
+        s.fft.show_fft = s.fft.fft_only = c.spectrumAlone;
+        s.show_true_peaks = 1;
+        ASSERT_EQ (rig.editor->active, 1) << c.name;
+
+        const int shown = s.view.selected_position;
+        TPEAK* holds[] = { &s.dsp.peak_sum, &s.dsp.peaks[shown], &s.dsp.true_peak_sum, &s.dsp.true_peaks[shown] };
+        const auto frameAt = [&] (double sweeps)
+        {
+            rig.record.beat_position = sweeps * s.sync.beats;
+            rig.editor->updateFrame();
+        };
+        frameAt (2.25);
+        for (auto* hold : holds)
+        {
+            hold->hold_expired = 1;
+            hold->decaying = 0;
+        }
+        frameAt (2.75);   // still the same sweep: the holds wait for the next one
+        for (auto* hold : holds)
+            EXPECT_EQ (hold->decaying, 0) << c.name;
+        frameAt (3.25);
+        for (auto* hold : holds)
+            EXPECT_EQ (hold->decaying, 1) << c.name;
+    }
+}
+
 TEST (Overlay, DoubleClicksToggleTheSpectrumAndFullScreen)
 {
     OverlayRig rig;
