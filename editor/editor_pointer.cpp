@@ -105,6 +105,21 @@ void TrelvikAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
         repaint();
 }
 
+void TrelvikAudioProcessorEditor::mouseExit (const juce::MouseEvent& e)
+{
+    // Every child's exit comes here too; only a pointer that left the editor altogether
+    // (the icons sit one pixel below its top edge) takes the icons' hover with it, which
+    // would otherwise hide the crosshair and read-outs of every instance.
+    const auto* under = e.source.getComponentUnderMouse();
+    if (under != nullptr && (under == this || isParentOf (under)))
+        return;
+    const uint8_t wasHovered = store->icons_hovered;
+    fullscreen_icon_hovered = snapshot_icon_hovered = 0;
+    store->icons_hovered = 0;
+    if (wasHovered)
+        repaint();
+}
+
 bool TrelvikAudioProcessorEditor::handleIconPress (const juce::MouseEvent& e, juce::Point<int> p)
 {
     auto& snapshot = store->snapshot;

@@ -191,8 +191,9 @@ void TrelvikAudioProcessorEditor::invalidateViews()
 
     if (fft.show_fft && fft.fft_only)
     {
-        // 2. Spectrum alone: no waveform to plan.
+        // 2. Spectrum alone: no waveform to plan, but the peak holds still restart each sweep.
         scope.zoom.scroll = store->scroll;
+        overlay.followSweep();
     }
     else
     {

@@ -37,7 +37,7 @@ struct TDIRTY_REGION
     // pending: the strip from trunc(prev - 3) to `width` becomes pending_band and pending := 1;
     // a second wrap before that strip was painted is not recorded again. wholeArea (the
     // modes that repaint the view every frame): band := waveArea. prev_play_x := play_x.
-    // Returns true when this call recorded a wrap (the overlay restarts its peak holds then).
+    // Returns true when this call recorded a wrap.
     bool moveHead (int width, juce::Rectangle<int> waveArea, bool wholeArea);
 
     // The frame tick's repaint plan for the waveform layer (and the overlay over it):

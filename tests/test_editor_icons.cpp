@@ -1,4 +1,5 @@
-// The editor's full-screen icon: the bars go and come back, the scope takes the room.
+// The editor's extra icons: the full-screen icon hides and shows the bars (the scope takes
+// the room), and their hover ends with the pointer leaving the editor.
 #include "tests/editor_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,4 +24,23 @@ TEST (Editor, FullScreenIconHidesAndShowsTheBars)
     EXPECT_TRUE (editor.console.isVisible());
     EXPECT_EQ (editor.scope.getHeight(), editor.getHeight() - 35 - 16);
     EXPECT_EQ (editor.getHeight(), 240);   // the window keeps its size
+}
+
+TEST (IconsLeave, LeavingTheEditorFromAnIconClearsTheHover)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    TrelvikAudioProcessorEditor editor (processor);
+    auto& s = *processor.store;
+    s.show_extra_icons = 1;
+    for (const auto icon : { editor.fullscreen_icon, editor.snapshot_icon })
+    {
+        editor.mouseMove (pointerEvent (editor, icon.getCentre(), {}));
+        ASSERT_EQ (s.icons_hovered, 1);
+        // Out through the top edge: the pointer is over nothing of the editor any more.
+        editor.mouseExit (pointerEvent (editor, { icon.getCentreX(), -1 }, {}));
+        EXPECT_EQ (s.icons_hovered, 0);
+        EXPECT_EQ (editor.fullscreen_icon_hovered, 0);
+        EXPECT_EQ (editor.snapshot_icon_hovered, 0);
+    }
 }

@@ -83,6 +83,27 @@ struct OverlayRig
     }
 };
 
+// What the overlay's buffered image puts on screen now: only the areas repainted since its
+// last paint are drawn again, the rest is kept from before.
+juce::Image showBuffered (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.getCachedComponentImage()->paint (g);
+    return image;
+}
+
+// Pixels of the area the overlay drew into: it is transparent, whatever it drew has alpha.
+int inked (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    return count;
+}
+
 juce::AlertWindow* openDialog()
 {
     return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
@@ -170,6 +191,80 @@ TEST (Overlay, RightClickForgetsTheBounceInTheDragAreaAndResetsTheZoomElsewhere)
     rig.press ({ 60, 5 }, LEFT);
     EXPECT_EQ (rig.record.drag_armed, 1);
     EXPECT_EQ (rig.overlay.zooming, 0);
+}
+
+TEST (DragOut, ArmedOnlyUntilTheOverlaysButtonIsReleased)
+{
+    OverlayRig rig;
+    rig.zoom.setRange (0.25, 0.75);
+    rig.record.last_bounce_path = "/tmp/bounce.wav";
+    rig.enter ({ 60, 5 });
+    rig.press ({ 60, 5 });
+    EXPECT_EQ (rig.record.drag_armed, 1);
+    rig.release ({ 60, 5 });   // over the overlay, not the toolbar
+    EXPECT_EQ (rig.record.drag_armed, 0);
+
+    // The next left drag in the waveform pans instead of dragging the file out.
+    rig.enter ({ 480, 100 });
+    rig.press ({ 480, 100 });
+    rig.drag ({ 500, 100 });
+    rig.drag ({ 520, 100 });
+    EXPECT_NEAR (rig.zoom.start, 0.25 - 20.0 / 960.0 * 0.5, 1e-6);
+    EXPECT_NEAR (rig.zoom.span, 0.5, 1e-9);
+    rig.release ({ 520, 100 });
+}
+
+TEST (PanKeepsSpan, PanningIntoAnEdgeStopsThereWithTheSpan)
+{
+    // A span of 0.2 panned by eight drag events of dx pixels (the first reads the press: no
+    // movement). The overlay pans by dx / 960 of the span, against the drag; the zoom bar
+    // by dx / 960 of the sweep, with the drag.
+    enum class TPATH { overlay, zoom_bar };
+    struct Case { const char* name; TPATH path; double start; int dx; double expStart; };
+    const Case cases[] = {
+        { "overlay into 0",   TPATH::overlay,  0.05, 48,  0.0 },
+        { "overlay into 1",   TPATH::overlay,  0.75, -48, 0.8 },
+        { "overlay middle",   TPATH::overlay,  0.4,  48,  0.4 - 7.0 * 48.0 / 960.0 * 0.2 },
+        { "zoom bar into 0",  TPATH::zoom_bar, 0.05, -10, 0.0 },
+        { "zoom bar into 1",  TPATH::zoom_bar, 0.75, 10,  0.8 },
+        { "zoom bar middle",  TPATH::zoom_bar, 0.4,  10,  0.4 + 7.0 * 10.0 / 960.0 },
+    };
+    for (const auto& c : cases)
+    {
+        OverlayRig rig;
+        rig.zoom.setRange (c.start, c.start + 0.2);
+        ASSERT_NEAR (rig.zoom.span, 0.2, 1e-6) << c.name;
+        if (c.path == TPATH::overlay)
+        {
+            juce::Point<int> p { 480, 100 };
+            rig.enter (p);
+            rig.press (p);
+            for (int i = 0; i < 8; ++i)
+                rig.drag (p += juce::Point<int> (c.dx, 0));
+            rig.release (p);
+        }
+        else
+        {
+            // The zoom bar first, then the editor that tracks every child's events.
+            auto& bar = rig.zoom;
+            const juce::Point<int> down = bar.bar.getCentre().toInt();
+            auto p = down;
+            bar.mouseDown (pointerEvent (bar, p, LEFT));
+            rig.editor->mouseDown (pointerEvent (bar, p, LEFT));
+            ASSERT_TRUE (bar.bar_active) << c.name;
+            for (int i = 0; i < 8; ++i)
+            {
+                p += juce::Point<int> (c.dx, 0);
+                bar.mouseDrag (pointerEvent (bar, p, LEFT, down));
+                rig.editor->mouseDrag (pointerEvent (bar, p, LEFT, down));
+            }
+            bar.mouseUp (pointerEvent (bar, p, LEFT, down));
+            rig.editor->mouseUp (pointerEvent (bar, p, LEFT, down));
+        }
+        EXPECT_NEAR (rig.zoom.span, 0.2, 1e-6) << c.name;
+        EXPECT_NEAR (rig.zoom.end - rig.zoom.start, 0.2, 1e-6) << c.name;
+        EXPECT_NEAR (rig.zoom.start, c.expStart, 1e-4) << c.name;
+    }
 }
 
 TEST (Overlay, LeftDragPansAndZoomsAndTheWavesDrawReducedMeanwhile)
@@ -320,6 +415,99 @@ TEST (Measurement, CtrlDragMeasuresAndAltZoomsToTheSpan)
     rig.release ({ 240, 20 }, LEFT.withFlags (Mods::altModifier));
     EXPECT_NEAR (rig.zoom.start, 0.25, 1e-6);
     EXPECT_NEAR (rig.zoom.end, 0.5, 1e-6);
+}
+
+TEST (AltZoomAtRelease, ZoomsToTheMeasuredSpanWithNoPaintBetween)
+{
+    // A fresh editor each time: nothing was measured or painted with a measurement before.
+    struct Case { const char* name; double start, end; int from, to; double expStart, expEnd; };
+    const Case cases[] = {
+        { "whole sweep shown",         0.0, 1.0, 240, 480, 0.25, 0.5 },
+        { "second half, dragged left", 0.5, 1.0, 480, 0,   0.5,  0.75 },
+    };
+    const auto alt = LEFT.withFlags (Mods::altModifier);
+    for (const auto& c : cases)
+    {
+        OverlayRig rig;
+        rig.zoom.setRange (c.start, c.end);
+        rig.enter ({ c.from, 40 });
+        rig.press ({ c.from, 40 }, alt);
+        rig.drag ({ c.to, 80 }, alt);
+        rig.release ({ c.to, 80 }, alt);
+        EXPECT_NEAR (rig.zoom.start, c.expStart, 1e-6) << c.name;
+        EXPECT_NEAR (rig.zoom.end, c.expEnd, 1e-6) << c.name;
+    }
+}
+
+TEST (CrosshairLeaves, TheAreaLeftIsRepaintedInTheBufferedImage)
+{
+    OverlayRig rig;
+    rig.s.fft.show_fft = 1;
+    rig.s.refresh_layout = 1;
+    rig.editor->updateFrame();
+    const auto waves = rig.overlay.wave_area, spectrum = rig.overlay.fft_area;
+    ASSERT_FALSE (spectrum.isEmpty());
+
+    struct Case { const char* name; juce::Point<int> from, to; };
+    const Case cases[] = {
+        { "waveform to spectrum", { 480, waves.getCentreY() }, { 480, spectrum.getCentreY() } },
+        { "spectrum to waveform", { 480, spectrum.getCentreY() }, { 480, waves.getCentreY() } },
+    };
+    for (const auto& c : cases)
+    {
+        rig.enter (c.from);
+        // The horizontal crosshair line, left of the read-outs beside the mouse.
+        const juce::Rectangle<int> line { 20, c.from.y, 180, 1 };
+        ASSERT_GT (inked (showBuffered (rig.overlay), line), 100) << c.name;
+
+        rig.overlay.mouseMove (rig.event (c.to, NONE));
+        EXPECT_EQ (inked (showBuffered (rig.overlay), line), 0) << c.name;
+    }
+}
+
+TEST (PeakHoldExpires, EverySweepModeStartsTheExpiredHoldsDecaying)
+{
+    struct Case { const char* name; int sync; uint8_t freeHz; uint8_t spectrumAlone; };
+    const Case cases[] = {
+        { "2 beats (the band)",       3, 0, 0 },
+        { "1/16 beat, optimize off",  0, 0, 0 },
+        { "1/8 beat, optimize off",   1, 0, 0 },
+        { "free Hz at 50 Hz",         3, 1, 0 },
+        { "spectrum shown alone",     3, 0, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        OverlayRig rig;
+        auto& s = rig.s;
+        s.sync.index = c.sync;
+        s.sync.beats = s.sync.durations[c.sync];
+        s.optimize_fast_syncs = 0;
+        s.free_hz_mode = c.freeHz;
+        s.free_hz = 50.0f;
+        s.fft.show_fft = s.fft.fft_only = c.spectrumAlone;
+        s.show_true_peaks = 1;
+        ASSERT_EQ (rig.editor->active, 1) << c.name;
+
+        const int shown = s.view.selected_position;
+        TPEAK* holds[] = { &s.dsp.peak_sum, &s.dsp.peaks[shown], &s.dsp.true_peak_sum, &s.dsp.true_peaks[shown] };
+        const auto frameAt = [&] (double sweeps)
+        {
+            rig.record.beat_position = sweeps * s.sync.beats;
+            rig.editor->updateFrame();
+        };
+        frameAt (2.25);
+        for (auto* hold : holds)
+        {
+            hold->hold_expired = 1;
+            hold->decaying = 0;
+        }
+        frameAt (2.75);   // still the same sweep: the holds wait for the next one
+        for (auto* hold : holds)
+            EXPECT_EQ (hold->decaying, 0) << c.name;
+        frameAt (3.25);
+        for (auto* hold : holds)
+            EXPECT_EQ (hold->decaying, 1) << c.name;
+    }
 }
 
 TEST (Overlay, DoubleClicksToggleTheSpectrumAndFullScreen)

@@ -68,10 +68,14 @@ void LAYER_OVERLAY::repaintReadout()
     repaint (strip);
 }
 
+juce::Rectangle<int> LAYER_OVERLAY::hoverArea (bool waves) const
+{
+    return waves ? wave_area.withTop (wave_area.getY() - 20).withBottom (wave_area.getBottom() + 20) : fft_area;
+}
+
 void LAYER_OVERLAY::repaintHoverRects()
 {
-    const auto active = over_waves ? wave_area.withTop (wave_area.getY() - 20).withBottom (wave_area.getBottom() + 20)
-                                   : fft_area;
+    const auto active = hoverArea (over_waves != 0);
     for (const auto& r : hover_rects)
     {
         const auto clipped = r.getIntersection (active);
@@ -97,8 +101,12 @@ void LAYER_OVERLAY::updateAreas (juce::Point<int> p)
         const auto& fft = store->fft;
         const uint8_t waves = (fft.show_fft == 0 || (fft.fft_only == 0 && wave_area.contains (p))) ? 1 : 0;
         const uint8_t spectrum = (fft.show_fft != 0 && (fft.fft_only != 0 || fft_area.contains (p))) ? 1 : 0;
+        // The hover repaints stay inside the area under the mouse: the one it left is
+        // repainted whole, or its crosshair, boxes and label would stay behind.
         if (over_fft && waves && ! over_waves)
-            repaint (fft_area);
+            repaint (hoverArea (false));
+        if (over_waves && spectrum && ! over_fft)
+            repaint (hoverArea (true));
         over_waves = waves;
         over_fft = spectrum;
         record->over_waves = waves;

@@ -24,6 +24,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
 
 struct TSOUND_STORE;
 struct DATA_MANAGER;
@@ -47,6 +49,10 @@ public:
 
     // Frame tick.
     void updatePlayPosition();                   // the write head and its band (overlay_play_position.cpp)
+    // Where the write head stands in its sweep (0..1; nothing without a tempo), and at each
+    // new sweep the expired peak holds start decaying. updatePlayPosition calls it; the
+    // frame tick calls it alone while the spectrum is shown alone.
+    std::optional<double> followSweep();
     void updatePeakCross();
     void updateMouseLevel (bool fromFrameTick);
     // Mouse handlers.
@@ -89,6 +95,7 @@ public:
     std::function<void()> on_repaint;
     uint8_t button_down = 0;
     int32_t scroll_offset = 0;                   // the cache's expected scroll offset, from the frame tick
+    double last_sweep = std::numeric_limits<double>::quiet_NaN();   // sweeps since the timeline's start, at the last frame
     uint8_t prev_split_hovered = 0;
     juce::Rectangle<int> strip;
     juce::Rectangle<int> last_strip;
@@ -160,6 +167,9 @@ private:
     void dragZoom();
     void doubleClickValue (const juce::MouseEvent& e);
     bool shownSpectrumOnly() const;
+    // Where the hover read-out repaints: the waveform area and 20 pixels above and below
+    // it, or the spectrum area.
+    juce::Rectangle<int> hoverArea (bool waves) const;
     void drawTransportCursor (juce::Graphics& g);
     void drawDragArea (juce::Graphics& g);
     void layoutReadouts();

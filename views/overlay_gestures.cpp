@@ -28,6 +28,15 @@ float xToFraction (float x, int width, double start, double span)
     return x / (float) width * (float) span + (float) start;
 }
 
+TZOOM_ENDS panRange (TZOOM_ENDS range, double shift)
+{
+    shift = juce::jmax (shift, -range.start);
+    shift = juce::jmin (shift, 1.0 - range.end);
+    range.start += shift;
+    range.end += shift;
+    return range;
+}
+
 std::optional<TZOOM_ENDS> dragZoomRange (TZOOM_ENDS range, double dxNorm, double dyNorm, bool horizontal,
                                          int mouseX, int width, bool atMinimumSpan)
 {
@@ -35,11 +44,7 @@ std::optional<TZOOM_ENDS> dragZoomRange (TZOOM_ENDS range, double dxNorm, double
         return std::nullopt;
     const double span = range.end - range.start;
     if (horizontal)
-    {
-        range.start -= dxNorm * span;
-        range.end -= dxNorm * span;
-        return range;
-    }
+        return panRange (range, -dxNorm * span);
     if (atMinimumSpan && dyNorm > 0.0)
         return std::nullopt;
     const double f = width > 0 ? (double) mouseX / (double) width : 0.5;
@@ -76,6 +81,13 @@ float rollAfterDrag (float roll, double dxNorm, double zoomSpan, float eventX)
     if (! isFiniteValue (next))
         return roll;
     return (float) (next - std::floor (next));   // floor modulo: -0.25 rolls to 0.75
+}
+
+TZOOM_ENDS measuredRange (float x, float w, int width, double zoomStart, double zoomSpan)
+{
+    const float fx = width > 0 ? x / (float) width : 0.0f;
+    const float fw = width > 0 ? (x + w) / (float) width : 0.0f;
+    return { (double) (float) (zoomStart + zoomSpan * fx), (double) (float) (zoomStart + zoomSpan * fw) };
 }
 
 float markerAtX (float x, int width, double zoomStart, double zoomEnd)

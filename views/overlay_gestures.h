@@ -1,6 +1,7 @@
-// The arithmetic of the overlay's mouse gestures as pure functions: zoom and pan by drag,
-// zoom by wheel, vertical scale, roll, the time markers, and the mapping between sweep
-// fractions and pixels through the zoom range. Any thread.
+// The arithmetic of the overlay's mouse gestures as pure functions: zoom and pan by drag
+// (the zoom bar pans through the same panRange), zoom by wheel, vertical scale, roll, the
+// time markers, and the mapping between sweep fractions and pixels through the zoom range.
+// Any thread.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,11 @@ float fractionToX (double fraction, double start, double end, int width);
 // computes it. A width of 0 stands for the range's start.
 float xToFraction (float x, int width, double start, double span);
 
-// A zoom drag. A mainly horizontal gesture pans by dxNorm x span; a mainly vertical one
+// A pan: both ends moved by `shift`, which is held so that the range stays inside 0..1;
+// the span never changes (panning against an edge stops there instead of zooming in).
+TZOOM_ENDS panRange (TZOOM_ENDS range, double shift);
+
+// A zoom drag. A mainly horizontal gesture pans by -dxNorm x span (panRange); a mainly vertical one
 // zooms around the mouse (f = mouseX / width): start += f x dyNorm x span x 2.5 and
 // end -= (1 - f) x dyNorm x span x 2.5. Nothing (no value) when the bar is at its minimum
 // span and the gesture would shrink it further.
@@ -40,6 +45,11 @@ float scaleAfterDrag (float scale, double dyNorm, bool fine);
 // The roll after a SHIFT drag: roll + dxNorm x span, wrapped into 0..1 (a negative roll
 // wraps from the top); an event at or left of x = 0 resets it to 0.
 float rollAfterDrag (float roll, double dxNorm, double zoomSpan, float eventX);
+
+// The sweep fractions a measurement from pixel x to x + w covers through the zoom range
+// shown (start, span): start + span x (x / width) and start + span x ((x + w) / width),
+// each rounded to float as the measurement keeps them. A width of 0 stands for the start.
+TZOOM_ENDS measuredRange (float x, float w, int width, double zoomStart, double zoomSpan);
 
 // A marker dragged to pixel x: the sweep fraction there, held to 0..0.99.
 float markerAtX (float x, int width, double zoomStart, double zoomEnd);

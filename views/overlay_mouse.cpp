@@ -275,6 +275,8 @@ void LAYER_OVERLAY::mouseUp (const juce::MouseEvent& e)
     if (store == nullptr || record == nullptr)
         return;
     button_down = 0;
+    // A press on the drag-out area arms the file drag for that press only.
+    record->drag_armed = 0;
     repaintReadout();
     setMouseCursor (juce::MouseCursor::NormalCursor);
     zooming = 0;
@@ -288,8 +290,14 @@ void LAYER_OVERLAY::mouseUp (const juce::MouseEvent& e)
     dragging_db_line = rolling = dragging_marker_a = dragging_marker_b = 0;
     if (measuring)
     {
-        if (zoom_to_measure)
+        if (zoom_to_measure && zoom != nullptr)
+        {
+            // Worked out from the measurement as it stands: no paint may have come since the drag.
+            const auto range = measuredRange (measure_rect.getX(), measure_rect.getWidth(), width, zoom->start, zoom->span);
+            zoom_from = (float) range.start;
+            zoom_to = (float) range.end;
             setZoom (zoom_from, zoom_to);
+        }
         repaint();
         measuring = 0;
     }

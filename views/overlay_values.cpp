@@ -9,6 +9,7 @@
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "views/overlay_format.h"
+#include "views/overlay_gestures.h"
 #include "views/overlay_readouts.h"
 #include "views/zoom_horizontal.h"
 
@@ -342,10 +343,9 @@ void LAYER_OVERLAY::drawMeasurement (juce::Graphics& g)
     g.setColour (store->skin_main.getColour (COLOUR_DATA_BG));
     g.fillRect (x, y, boxW, juce::jmax (0.0f, 110.0f * ts));
 
-    const float fx = width > 0 ? x / (float) width : 0.0f;
-    const float fw = width > 0 ? (x + w) / (float) width : 0.0f;
-    zoom_from = (float) (region.zoom_start + region.zoom_span * fx);
-    zoom_to = (float) (region.zoom_start + region.zoom_span * fw);
+    const auto range = measuredRange (x, w, width, region.zoom_start, region.zoom_span);
+    zoom_from = (float) range.start;
+    zoom_to = (float) range.end;
     const float level = levelDbAtY (y, region.full_scale_low_y, region.full_scale_high_y);
     const auto m = measureSpan (zoom_from, zoom_to, region.sweep_samples, store->sample_rate, level);
 

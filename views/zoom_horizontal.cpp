@@ -2,6 +2,7 @@
 
 #include "engine/data_manager.h"
 #include "views/drag_tracker.h"
+#include "views/overlay_gestures.h"
 
 #include <cmath>
 
@@ -95,11 +96,10 @@ void ZOOM_HORIZONTAL::moveRange (double pivot, double fine)
     double newStart = start, newEnd = end;
     if (t.horizontal)
     {
-        double b = -(double) t.dx_norm * fine * s;
-        b = juce::jmin (b, newStart);
-        b = juce::jmax (b, -(1.0 - newEnd));
-        newStart -= b;
-        newEnd -= b;
+        // Dragging right moves the range right, stopping at either end with its span.
+        const auto moved = panRange ({ newStart, newEnd }, (double) t.dx_norm * fine * s);
+        newStart = moved.start;
+        newEnd = moved.end;
     }
     else if (t.vertical)
     {
