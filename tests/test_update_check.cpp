@@ -4,6 +4,7 @@
 // ports, silence, oversized or DOCTYPE replies).
 #include "editor/about/markup_depth.h"
 #include "editor/about/update_check.h"
+#include "platform/https_exchange.h"
 #include "tests/local_service_fixture.h"
 #include "tools/host_editor_window.h"
 
@@ -336,4 +337,28 @@ TEST (UpdateReplyDepth, ScanCountsOnlyRealElements)
     ASSERT_TRUE (scan.startThread());
     ASSERT_TRUE (scan.waitForThreadToExit (20000));
     EXPECT_EQ (scan.nesting, levels);
+}
+
+TEST (UpdateTlsFallback, Tls12AloneWhereThePairIsRefused)
+{
+    const unsigned long tls12 = 0x800, tls13 = 0x2000, both = tls12 | tls13;
+    struct Case { const char* stack; unsigned long tls13_flag; bool takes_pair; bool takes_tls12;
+                  unsigned long taken; std::vector<unsigned long> asked; };
+    const Case cases[] = {
+        { "knows TLS 1.3", tls13, true, true, both, { both } },
+        { "refuses TLS 1.3", tls13, false, true, tls12, { both, tls12 } },
+        { "refuses both", tls13, false, false, 0, { both, tls12 } },
+        { "headers without TLS 1.3", 0, true, true, tls12, { tls12 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stack);
+        std::vector<unsigned long> asked;
+        const auto taken = platform::offerTlsVersions (tls12, c.tls13_flag, [&] (unsigned long flags) {
+            asked.push_back (flags);
+            return flags == tls12 ? c.takes_tls12 : c.takes_pair;
+        });
+        EXPECT_EQ (taken, c.taken);
+        EXPECT_EQ (asked, c.asked);
+    }
 }
