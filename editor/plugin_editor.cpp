@@ -10,6 +10,7 @@
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "views/kiv_kh.h"
+#include "widgets/kiv_look.h"
 
 TrelvikAudioProcessorEditor::TrelvikAudioProcessorEditor (TrelvikAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor),
@@ -94,7 +95,7 @@ TrelvikAudioProcessorEditor::TrelvikAudioProcessorEditor (TrelvikAudioProcessor&
 
     // 8. Every component of the editor, menus and message boxes included, draws with it.
     writeLog ("Setting dft LF");
-    store->look_and_feel.acquireDefault();
+    storeLook (*store).acquireDefault();
     sendLookAndFeelChange();
 
     // 9. Zooms and time markers of the last editor of this instance.
@@ -151,7 +152,7 @@ TrelvikAudioProcessorEditor::~TrelvikAudioProcessorEditor()
     // The look-and-feel lives in the store; the last editor hands the default back, so the
     // framework holds no pointer into the store when the library unloads.
     removeMouseListener (this);
-    store->look_and_feel.releaseDefault();
+    storeLook (*store).releaseDefault();
     writeLog ("Editor destructed ok");
 }
 
@@ -217,7 +218,7 @@ void TrelvikAudioProcessorEditor::setScaleFactor (float newScale)
     const float scale = juce::jmax (1.0f, finiteOr (newScale, 1.0f));
     const float previous = record->ui_scale;
     record->ui_scale = scale;
-    store->look_and_feel.scale = scale;
+    storeLook (*store).scale = scale;
     if (scale != previous)
         resized();
 }

@@ -10,7 +10,7 @@
 #include "engine/spectrum_analyser.h"
 #include "engine/spectrogram.h"
 #include "engine/trace_marks.h"
-#include "widgets/kiv_look.h"
+#include "engine/look_holder.h"
 
 #include <mutex>
 
@@ -35,7 +35,7 @@ struct TSOUND_STORE
     TSPECTRO_MERGE spectro_merge;
     TTRACE_ACCESS trace_access;
     TEDITOR_TRACKER editor_tracker;
-    TKIV_LOOK look_and_feel;
+    TLOOK_HOLDER look_and_feel;   // a TKIV_LOOK: storeLook() in widgets/kiv_look.h
     int32_t main_instance = 0;
     uint8_t is_standalone = 0;
     uint8_t is_plugin = 0;

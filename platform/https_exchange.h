@@ -21,4 +21,16 @@ namespace platform
     // True when the service answered 200 with at most `limit` bytes, which land in `body`.
     // No redirect is followed, the certificate and host name are verified, TLS 1.2 at least.
     bool httpsExchange (const THTTPS_REQUEST& request, std::string& body);
+
+    // The TLS versions a stack that takes them as flags is asked for: TLS 1.2 and 1.3, or
+    // TLS 1.2 alone where the pair is refused (WinHTTP before Windows 11 knows no 1.3).
+    // tls13 is 0 where the system's headers have no such flag. offer (flags) sets the
+    // flags and says whether the stack took them. Returns the flags taken, 0 for none.
+    template <typename OFFER>
+    unsigned long offerTlsVersions (unsigned long tls12, unsigned long tls13, OFFER&& offer)
+    {
+        if (tls13 != 0 && offer (tls12 | tls13))
+            return tls12 | tls13;
+        return offer (tls12) ? tls12 : 0;
+    }
 }

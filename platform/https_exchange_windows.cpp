@@ -61,11 +61,15 @@ bool httpsExchange (const THTTPS_REQUEST& request, std::string& body)
         || ! WinHttpSetTimeouts (session.get(), request.connect_timeout_ms, request.connect_timeout_ms,
                                  request.total_timeout_ms, request.total_timeout_ms))
         return false;
-    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+    unsigned long tls13 = 0;
 #ifdef WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3
-    protocols |= WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+    tls13 = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
 #endif
-    if (! WinHttpSetOption (session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof (protocols)))
+    const auto offered = offerTlsVersions (WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2, tls13, [&session] (unsigned long flags) {
+        DWORD protocols = (DWORD) flags;
+        return WinHttpSetOption (session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof (protocols)) != FALSE;
+    });
+    if (offered == 0)
         return false;
 
     THTTP_HANDLE connection (WinHttpConnect (session.get(), host.c_str(), parts.nPort, 0));

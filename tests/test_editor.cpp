@@ -4,6 +4,7 @@
 #include "tests/editor_fixture.h"
 #include "platform/display.h"
 #include "views/kiv_kh.h"
+#include "widgets/kiv_look.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST (Editor, LayoutAt960x240ScalesBarsFontsAndIcons)
         EXPECT_EQ (editor.fullscreen_icon, Rect (933, 1, 18, 15));
         EXPECT_EQ (editor.snapshot_icon, Rect (933, 17, 18, 15));
         EXPECT_FLOAT_EQ (processor.record.ui_scale, c.scale);
-        EXPECT_FLOAT_EQ (processor.store->look_and_feel.scale, c.scale);
+        EXPECT_FLOAT_EQ (storeLook (*processor.store).scale, c.scale);
     }
 
     EXPECT_EQ (editor.scope.getComponentID(), "scope");
@@ -68,7 +69,7 @@ TEST (Editor, ScaleBelowOneIsOneAndTheSameScaleDoesNotLayOutAgain)
 
     editor.setScaleFactor (0.5f);
     EXPECT_FLOAT_EQ (processor.record.ui_scale, 1.0f);
-    EXPECT_FLOAT_EQ (processor.store->look_and_feel.scale, 1.0f);
+    EXPECT_FLOAT_EQ (storeLook (*processor.store).scale, 1.0f);
     editor.setScaleFactor (std::nanf (""));
     EXPECT_FLOAT_EQ (processor.record.ui_scale, 1.0f);
 
@@ -153,7 +154,7 @@ TEST (Editor, LookAndFeelIsTheDefaultOnlyWhileAnEditorIsOpen)
 {
     redirectHome();
     TrelvikAudioProcessor first, second;
-    auto& look = first.store->look_and_feel;
+    auto& look = storeLook (*first.store);
     EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), &look);
 
     auto a = std::make_unique<TrelvikAudioProcessorEditor> (first);

@@ -127,3 +127,20 @@ TEST (LookAndFeel, DefaultIsTakenByTheFirstUserAndHandedBackByTheLast)
     look.releaseDefault();   // one release too many changes nothing
     EXPECT_EQ (look.defaultUsers(), 0);
 }
+
+TEST (LookAndFeel, TheStoreHoldsItWithoutTheEngineIncludingTheWidgets)
+{
+    // The engine sits below the widgets, views and editor: none of its files includes theirs.
+    const auto engine = juce::File (TRELVIK_TEST_DATA).getParentDirectory().getSiblingFile ("engine");
+    const auto files = engine.findChildFiles (juce::File::findFiles, true, "*.h;*.cpp");
+    ASSERT_FALSE (files.isEmpty());
+    for (const auto& file : files)
+    {
+        juce::StringArray lines;
+        file.readLines (lines);
+        for (const auto& line : lines)
+            for (auto* above : { "widgets/", "views/", "editor/" })
+                EXPECT_FALSE (line.trimStart().startsWith ("#include \"" + juce::String (above)))
+                    << file.getFileName() << ": " << line;
+    }
+}

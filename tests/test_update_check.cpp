@@ -2,7 +2,9 @@
 // request as sent, the replies and their messages, the dialog's buttons, and every way the
 // transport refuses (plain http, redirects, untrusted or misnamed certificates, closed
 // ports, silence, oversized or DOCTYPE replies).
+#include "editor/about/markup_depth.h"
 #include "editor/about/update_check.h"
+#include "platform/https_exchange.h"
 #include "tests/local_service_fixture.h"
 #include "tools/host_editor_window.h"
 
@@ -246,4 +248,117 @@ TEST (UpdateCheck, DialogOffersDownloadFirstOnlyWhenNewer)
 
     auto latest = makeVersionsDialog ({ "m", false }, nullptr);
     EXPECT_EQ (buttonsOf (*latest), juce::StringArray ("show change log", "close"));
+}
+
+TEST (UpdateReplyDepth, DeepRepliesAreRefusedShallowOnesRead)
+{
+    // A reply with its build where the service puts it, then `levels` nested elements.
+    auto nestedReply = [] (int levels) {
+        std::string open, close;
+        for (int i = 0; i < levels; ++i)
+        {
+            open += "<a>";
+            close += "</a>";
+        }
+        return "<VERSION><BUILD>1.3.11</BUILD>" + open + close + "</VERSION>";
+    };
+    const juce::String newer ("A newer version is available,\r\nDo you want to download ?");
+    const auto accepted = expectedMessage ({}, "1.3.11", newer);
+    const auto refused = expectedMessage (connectionError, {}, {});
+
+    struct Case { const char* name; std::string document; juce::String message; };
+    const Case cases[] = {
+        { "as the service writes it", versionDocument ("1.3.11"), accepted },
+        { "at the depth limit", nestedReply (UPDATE_REPLY_DEPTH - 1), accepted },
+        { "one level deeper", nestedReply (UPDATE_REPLY_DEPTH), refused },
+        { "deep", nestedReply (500), refused },
+        { "longer than a version reply", versionDocument ("1.3.11") + std::string (8000, ' '), refused },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TLOCAL_SERVICE local (TLOCAL_SERVICE::MODE::https, TLOCAL_SERVICE::okReply (c.document));
+        ASSERT_TRUE (local.running());
+        EXPECT_EQ (runUpdateCheck (serviceFor (local)).message, c.message);
+    }
+}
+
+TEST (UpdateReplyDepth, ScanCountsOnlyRealElements)
+{
+    struct Case { const char* text; int nesting; };
+    const Case cases[] = {
+        { "", 0 },
+        { "1.3.11", 0 },
+        { "<V><BUILD>1.3.11</BUILD></V>", 2 },
+        { "<?xml version=\"1.0\"?>\r\n<V>\n  <BUILD>1.3.11</BUILD>\n</V>\n", 2 },
+        { "<a><b><c/></b></a>", 3 },
+        { "<a><b></b><b></b><b/></a>", 2 },                         // siblings
+        { "<a/><a/><a/>", 1 },                                      // self-closing
+        { "<a><b/ ></a>", -1 },                                     // not self-closing to the parser
+        { "<a x=\"1>2\" y='/>' z=\"<b><b><b>\"><c/></a>", 2 },     // '>', "/>" and tags in values
+        { "<a x = \"&quot;\"/>", 1 },
+        { "<a><!-- <b><b><b> --></a>", 1 },                         // a comment
+        { "<a><![CDATA[<b><b><b>]]></a>", 1 },                      // CDATA
+        { "<a><?pi <b><b><b> ?></a>", 1 },                          // a processing instruction
+        { "<a>1 &lt; 2 &amp;&gt;&quot;&apos; &#60; &#x3C;</a>", 1 },
+        { "<a></b><c>", 1 },                                        // any close tag closes, as in the parser
+        { "<a><a><a>", 3 },                                         // unclosed: the parser refuses it later
+        // What the parser reads differently from a plain reading: refused.
+        { "<a \"x><b><b><b>\"/>", -1 },                              // a stray quote
+        { "<a x=\"&unknown;\"><b></a></a>;\">", -1 },                // an entity the parser searches on for
+        { "<a>&nbsp;</a>", -1 },
+        { "<a x=1><b/></a>", -1 },                                  // an unquoted value
+        { "<a x><b/></a>", -1 },
+        { "<a <!-- c -->><b/></a>", -1 },
+        { "< a><b/></a>", -1 },
+        { "<!DOCTYPE a><a/>", -1 },
+        { "</a><b/>", -1 },
+        { "<a><!-- open", -1 },
+        { "<a><![CDATA[ open", -1 },
+        { "<a><?pi open", -1 },
+        { "<a x=\"open", -1 },
+        { "<a", -1 },
+        { "<a>&#;&#x;</a>", -1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (elementNesting (juce::String::fromUTF8 (c.text)), c.nesting) << c.text;
+
+    // Iterative: a nesting far beyond any stack's recursion is counted on a small stack.
+    struct TSCAN_THREAD : juce::Thread
+    {
+        juce::String text;
+        int nesting = 0;
+        TSCAN_THREAD() : juce::Thread ("scan", 64 * 1024) {}
+        void run() override { nesting = elementNesting (text); }
+    } scan;
+    const int levels = 200000;
+    scan.text = juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
+    ASSERT_TRUE (scan.startThread());
+    ASSERT_TRUE (scan.waitForThreadToExit (20000));
+    EXPECT_EQ (scan.nesting, levels);
+}
+
+TEST (UpdateTlsFallback, Tls12AloneWhereThePairIsRefused)
+{
+    const unsigned long tls12 = 0x800, tls13 = 0x2000, both = tls12 | tls13;
+    struct Case { const char* stack; unsigned long tls13_flag; bool takes_pair; bool takes_tls12;
+                  unsigned long taken; std::vector<unsigned long> asked; };
+    const Case cases[] = {
+        { "knows TLS 1.3", tls13, true, true, both, { both } },
+        { "refuses TLS 1.3", tls13, false, true, tls12, { both, tls12 } },
+        { "refuses both", tls13, false, false, 0, { both, tls12 } },
+        { "headers without TLS 1.3", 0, true, true, tls12, { tls12 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stack);
+        std::vector<unsigned long> asked;
+        const auto taken = platform::offerTlsVersions (tls12, c.tls13_flag, [&] (unsigned long flags) {
+            asked.push_back (flags);
+            return flags == tls12 ? c.takes_tls12 : c.takes_pair;
+        });
+        EXPECT_EQ (taken, c.taken);
+        EXPECT_EQ (asked, c.asked);
+    }
 }

@@ -6,6 +6,7 @@
 #include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
+#include "widgets/kiv_look.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -148,7 +149,7 @@ void ABOUT::paint (juce::Graphics& g)
 {
     const int width = getWidth();
     const int height = getHeight();
-    const float scale = store->look_and_feel.scale;
+    const float scale = storeLook (*store).scale;
 
     g.fillAll (juce::Colour (0xdd303030));
     g.setColour (juce::Colour (0xff808080));

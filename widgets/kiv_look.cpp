@@ -1,5 +1,6 @@
 #include "widgets/kiv_look.h"
 #include "engine/log.h"
+#include "engine/sound_store.h"
 
 namespace
 {
@@ -218,3 +219,15 @@ juce::Font TKIV_LOOK::getLabelFont (juce::Label& label)
 void TKIV_LOOK::drawCornerResizer (juce::Graphics&, int, int, bool, bool) {}
 
 void TKIV_LOOK::drawResizableFrame (juce::Graphics&, int, int, const juce::BorderSize<int>&) {}
+
+// ---- the store's one ----------------------------------------------------------------------
+
+std::unique_ptr<juce::LookAndFeel> makeStoreLook()
+{
+    return std::make_unique<TKIV_LOOK>();
+}
+
+TKIV_LOOK& storeLook (TSOUND_STORE& store)
+{
+    return static_cast<TKIV_LOOK&> (store.look_and_feel.get());
+}

@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+struct TSOUND_STORE;
+
 class TKIV_LOOK : public juce::LookAndFeel_V4
 {
 public:
@@ -59,3 +61,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TKIV_LOOK)
 };
+
+// The store's look-and-feel (TSOUND_STORE::look_and_feel), which makeStoreLook builds as one
+// of these.
+TKIV_LOOK& storeLook (TSOUND_STORE& store);

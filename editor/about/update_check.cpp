@@ -2,6 +2,7 @@
 // two dialogs. Message thread. The request itself is in update_transport.cpp.
 #include "editor/about/update_check.h"
 
+#include "editor/about/markup_depth.h"
 #include "engine/log.h"
 #include "engine/store_records.h"
 
@@ -59,6 +60,13 @@ bool declaresDocumentType (const juce::String& body)
     return body.containsIgnoreCase ("<!DOCTYPE") || body.containsIgnoreCase ("<!ENTITY");
 }
 
+// Nested no deeper than a version reply is, in markup the scan reads as the parser does.
+bool nestsLikeAVersionReply (const juce::String& body)
+{
+    const int depth = elementNesting (body);
+    return depth >= 0 && depth <= UPDATE_REPLY_DEPTH;
+}
+
 void addButtons (juce::AlertWindow& window, bool newer)
 {
     if (newer)
@@ -75,8 +83,9 @@ juce::Component* topLevelOf (juce::Component* anchor)
 
 TVERSION_REPLY parseVersionReply (const THTTP_REPLY& reply)
 {
-    // A document type may declare entities; nothing the service sends needs one.
-    if (! reply.ok || declaresDocumentType (reply.body))
+    // A document type may declare entities; nothing the service sends needs one. The
+    // parser recurses per level: deep nesting could exhaust a small GUI-thread stack.
+    if (! reply.ok || declaresDocumentType (reply.body) || ! nestsLikeAVersionReply (reply.body))
         return {};
 
     juce::XmlDocument document (reply.body);

@@ -26,7 +26,7 @@ struct TUPDATE_SERVICE
     juce::String extra_ca_file;            // tests: a PEM file of their own CA; empty = the system's trust
     int connect_timeout_ms = 4000;
     int total_timeout_ms = 10000;
-    size_t reply_limit = 16 * 1024;        // version reply
+    size_t reply_limit = 4 * 1024;         // version reply: a few short elements
     size_t change_log_limit = 256 * 1024;  // change-log text
 };
 
@@ -37,6 +37,10 @@ constexpr const char* UPDATE_VERSION_PATH = "/vessmo/public/version.php";
 constexpr const char* UPDATE_CHANGE_LOG_PATH = "/vessmo/public/trelvik_pro_change_log.txt";
 constexpr const char* UPDATE_DOWNLOAD_PATH = "/vessmo-user-area/";
 constexpr const char* UPDATE_FORM_BODY = "product=trelvik";
+
+// The deepest element nesting a version reply may have: its root holds a few plain
+// elements. The parser recurses once per level, so deeper replies are refused unread.
+constexpr int UPDATE_REPLY_DEPTH = 8;
 
 // "https://host[:port]" and nothing more (no user part, path, query or odd character).
 bool isHttpsBase (const juce::String& base);
@@ -58,8 +62,9 @@ THTTP_REPLY fetchFromService (const TUPDATE_SERVICE& service, const juce::String
                               const juce::String& postBody, size_t limit);
 
 // The version reply read: parsed is false without a usable XML document (no reply, a
-// DOCTYPE or entity declaration, not XML); online_text is the first "BUILD" child's text
-// (matched without regard to case), or "0" when there is none.
+// DOCTYPE or entity declaration, nesting deeper than UPDATE_REPLY_DEPTH, not XML);
+// online_text is the first "BUILD" child's text (matched without regard to case), or "0"
+// when there is none.
 struct TVERSION_REPLY
 {
     bool parsed = false;
