@@ -40,6 +40,35 @@ TEST (SpectrumLayer, CurveAtTheComputedHeight)
     }
 }
 
+TEST (SmoothRounded, CurveCornersRoundedSmoothedOrNot)
+{
+    // Rounding turns the corners between the curve's lines into quadratic pieces.
+    const auto rounded = [] (const juce::Path& path)
+    {
+        int quadratics = 0;
+        for (juce::Path::Iterator it (path); it.next();)
+            quadratics += it.elementType == juce::Path::Iterator::quadraticTo ? 1 : 0;
+        return quadratics;
+    };
+    struct Case { const char* name; uint8_t smooth; uint8_t optimize; };
+    const Case cases[] = {
+        { "optimize redux", 0, 1 },
+        { "minimum and maximum per pixel", 0, 0 },
+        { "smoothed", 1, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        TFFT_RIG rig (0, 800, 400);
+        fft_use_smooth = c.smooth;
+        rig.s.fft.optimize_redux = c.optimize;
+        auto& sum = rig.s.fft.sum_analyser;
+        TFFT_RIG::fillLevels (sum, 0.5f);
+        rig.render();
+        EXPECT_GT (rounded (sum.curve_paths[0]), 2) << c.name;
+    }
+    fft_use_smooth = 0;
+}
+
 TEST (SpectrumLayer, BarWidthsAndColours)
 {
     TFFT_RIG rig (0, 800, 400);
