@@ -4,9 +4,11 @@
 // loudness block and its reset, the peak cross, the write head and the warnings.
 #include "tests/editor_fixture.h"
 #include "views/overlay_format.h"
+#include "views/overlay_readouts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -82,6 +84,16 @@ struct OverlayRig
         overlay.mouseWheelMove (event (p, NONE), w);
     }
 };
+
+// Pixels of the area the overlay drew into: it is transparent, so whatever it drew has alpha.
+int drawnPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    return count;
+}
 
 juce::AlertWindow* openDialog()
 {
@@ -545,15 +557,6 @@ TEST (Overlay, WarningsForALargeBlockTooManyInstancesAndALongSweep)
 TEST (OverlayReadout, ValueBoxShrinksWithoutALevelAndVanishesWithNoEntries)
 {
     OverlayRig rig;
-    // The overlay is transparent: whatever it drew has alpha.
-    const auto drawn = [] (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
-        return count;
-    };
     struct Case { const char* name; int view; bool entries; int filledRows; };
     // 84 x 60 at text scale 1.2; the layers view has no level line: 10 x 1.2 rows less.
     const Case cases[] = { { "sum", 0, true, 60 }, { "layers", 1, true, 48 }, { "no entries", 0, false, 0 } };
@@ -567,9 +570,39 @@ TEST (OverlayReadout, ValueBoxShrinksWithoutALevelAndVanishesWithNoEntries)
         const auto box = rig.overlay.value_box;
         ASSERT_EQ (box, juce::Rectangle<int> (867, 24, 84, 60)) << c.name;
         const auto below = box.withTop (box.getY() + c.filledRows);
-        EXPECT_EQ (drawn (image, below.reduced (3, 0)), 0) << c.name;
+        EXPECT_EQ (drawnPixels (image, below.reduced (3, 0)), 0) << c.name;
         if (c.filledRows > 0)
-            EXPECT_GT (drawn (image, box.withHeight (c.filledRows).reduced (6)), 2000) << c.name;
+            EXPECT_GT (drawnPixels (image, box.withHeight (c.filledRows).reduced (6)), 2000) << c.name;
+    }
+}
+
+TEST (ValueBoxLines, TheBoxHoldsTheLinesItShows)
+{
+    // 84 x 60 at text scale 1.2, 12 rows a line; the layers view has no level text, which
+    // takes a line off only where "ball db" would have shown it.
+    OverlayRig rig;
+    struct Case { const char* name; int view; uint8_t entries[4]; int lines; };
+    const Case cases[] = {
+        { "sum, all four",              0, { 1, 1, 1, 1 }, 4 },
+        { "layers, all four",           1, { 1, 1, 1, 1 }, 3 },
+        { "sum, ball db off",           0, { 0, 1, 1, 1 }, 3 },
+        { "layers, ball db off",        1, { 0, 1, 1, 1 }, 3 },
+        { "layers, smp alone",          1, { 0, 0, 0, 1 }, 1 },
+        { "layers, ball db alone",      1, { 1, 0, 0, 0 }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        rig.s.view.setMode (c.view);
+        std::copy (std::begin (c.entries), std::end (c.entries), std::begin (rig.s.values_show));
+        rig.enter ({ 300, 120 });
+        const auto image = rig.paint();
+        EXPECT_EQ (valueBoxLines (rig.s.values_show, rig.overlay.level_text.isEmpty()), c.lines) << c.name;
+        const auto box = rig.overlay.value_box;
+        const int filledRows = c.lines == 0 ? 0 : 60 - (4 - c.lines) * 12;
+        EXPECT_EQ (drawnPixels (image, box.withTop (box.getY() + filledRows).reduced (3, 0)), 0) << c.name;
+        const auto inside = box.withHeight (filledRows).reduced (6);
+        if (filledRows > 0)
+            EXPECT_EQ (drawnPixels (image, inside), inside.getWidth() * inside.getHeight()) << c.name;
     }
 }
 

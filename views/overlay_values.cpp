@@ -195,11 +195,7 @@ void LAYER_OVERLAY::drawWaveValues (juce::Graphics& g)
     juce::Rectangle<int> drawnBox;
     if (store->show_wave_values && over_waves)
     {
-        int n = 0;
-        for (auto on : store->values_show)
-            n += on ? 1 : 0;
-        if (level_text.isEmpty())
-            --n;
+        const int n = valueBoxLines (store->values_show, level_text.isEmpty());
         if (n >= 1)
         {
             drawnBox = value_box.withHeight (valueBoxHeightFor (value_box.getHeight(), n, ts));
