@@ -191,14 +191,19 @@ void LAYER_FFT::drawSpectrogramImage (juce::Graphics& g, const juce::Image& imag
         draw (g, place, false);
     }
 
-    // The level under the mouse: white through the image's alpha over black.
+    // The level under the mouse: white through the alpha of the image drawn last over black,
+    // so `over` (of the same size, not scrolled) when it went on top through the cache.
     if (spectro_hover_rect.isEmpty() || ! spectro_hover_rect.intersects (area))
         return;
     juce::Graphics hover (hover_image);
     hover.fillAll (juce::Colours::black);
     hover.setColour (juce::Colours::white);
     hover.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    draw (hover, place.translated ((float) -spectro_hover_rect.getX(), (float) -spectro_hover_rect.getY()), true);
+    const auto hoverPlace = place.translated ((float) -spectro_hover_rect.getX(), (float) -spectro_hover_rect.getY());
+    if (over != nullptr)
+        drawResampled (hover, *over, hoverPlace, true);
+    else
+        draw (hover, hoverPlace, true);
 }
 
 void LAYER_FFT::readHoverLevel()
