@@ -606,6 +606,46 @@ TEST (ValueBoxLines, TheBoxHoldsTheLinesItShows)
     }
 }
 
+TEST (OverlayReadout, SpectrogramLevelBesideTheRestingMouseReportedForTheFrameTick)
+{
+    // Over a spectrogram shown alone the overlay writes its level under the mouse; the frame
+    // tick repaints that box while the image scrolls. Nothing to repaint where no level is written.
+    OverlayRig rig;
+    rig.s.fft.show_fft = 1;
+    rig.s.fft.fft_only = 1;
+    rig.s.fft.spectro.show = 1;
+    rig.s.fft.spectro.scroll = 1;
+    struct Case { const char* name; int view; uint8_t only; bool shown; };
+    const Case cases[] = {
+        { "sum view, spectrogram alone", 0, 1, true },
+        { "sound view, spectrogram alone", 3, 1, true },
+        { "layers view, spectrogram alone: no level text", 1, 1, false },
+        { "curves over the spectrogram: the level is the pointer's height", 0, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        rig.s.view.setMode (c.view);
+        rig.s.fft.spectro.only = c.only;
+        rig.enter ({ 300, 100 });
+        ASSERT_EQ (rig.overlay.over_fft, 1) << c.name;
+        rig.paint();
+        EXPECT_EQ (rig.overlay.spectroReadoutShown(), c.shown) << c.name;
+        if (c.shown)
+        {
+            EXPECT_TRUE (rig.overlay.spectro_readout_box.contains (rig.overlay.label_box)) << c.name;
+            EXPECT_TRUE (rig.overlay.spectro_readout_box.contains (rig.overlay.db_text_box)) << c.name;
+        }
+    }
+
+    rig.s.view.setMode (0);
+    rig.s.fft.spectro.only = 1;
+    rig.enter ({ 300, 100 });
+    rig.paint();
+    ASSERT_TRUE (rig.overlay.spectroReadoutShown());
+    rig.overlay.mouseExit (rig.event ({ 300, 100 }, NONE));
+    EXPECT_FALSE (rig.overlay.spectroReadoutShown());
+}
+
 TEST (OverlayReadout, OutlinedTextKeptFromFrameToFrameDrawsWhatStrokingItGives)
 {
     // The outlined text as stroking and filling its glyph outline draws it, each time anew.

@@ -160,6 +160,7 @@ void LAYER_OVERLAY::updatePeakCross()
 
 void LAYER_OVERLAY::drawWaveValues (juce::Graphics& g)
 {
+    spectro_readout_box = {};
     if (zooming || dragging_db_line || dragging_marker_a || dragging_marker_b || measuring)
         return;
     const auto& skin = store->skin_main;
@@ -268,6 +269,10 @@ void LAYER_OVERLAY::drawWaveValues (juce::Graphics& g)
     const auto outline = skin.getColour (COLOUR_DATA_BG);
     drawOutlinedText (g, text, label_box, textColour, outline, store->fonts.font_12_bold.withHeight (12.0f * ts),
                       juce::Justification::topLeft);
+    // Over a spectrogram shown alone the text is its level under the mouse (the outline's
+    // strokes reach a little past the label box).
+    if (over_fft && spectroOnly && text.isNotEmpty())
+        spectro_readout_box = label_box.expanded (2).getUnion (db_text_box.getUnion (db_text_box.translated (2, 2)));
     if (over_fft && ! spectroOnly)
         drawOutlinedText (g, frequencyText (record->fft_hover_hz), label_box, textColour, outline,
                           store->fonts.font_12.withHeight (12.0f * ts), juce::Justification::bottomLeft);
