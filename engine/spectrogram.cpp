@@ -392,15 +392,17 @@ bool setSpectroViews (juce::Image images[4], TSPECTRO_PIXELS& pixels, int frames
     images[3] = images[2].getClippedImage ({ 0, 0, 1, rows });
     images[1] = images[0].getClippedImage ({ 0, 0, frames, rows });
     takePixels (images, pixels);
+    ++pixels.generation;
     return true;
 }
 
-void clearSpectroView (const TSPECTRO_PIXELS& pixels)
+void clearSpectroView (TSPECTRO_PIXELS& pixels)
 {
     if (pixels.image == nullptr)
         return;
     for (int y = 0; y < pixels.height; ++y)
         std::memset (pixels.image + (size_t) y * (size_t) pixels.stride, 0, sizeof (uint32_t) * (size_t) pixels.width);
+    ++pixels.generation;
 }
 
 //==============================================================================

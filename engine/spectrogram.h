@@ -10,6 +10,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include "engine/handover.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct TSOUND_STORE;
@@ -31,6 +32,9 @@ struct TSPECTRO_PIXELS
     int32_t height = 0;           // rows
     uint32_t* column = nullptr;   // pixel (0, 0) of view [3]
     int32_t column_stride = 0;    // pixels from one row of the column to the next
+    // Raised by every clear and resize of view [1] (message thread, inside the rebuild): a
+    // view that keeps a copy of the drawn image redraws it whole when this has moved.
+    std::atomic<uint32_t> generation { 0 };
 };
 
 // An image set: [0] backing ARGB 2048 x 4096, [1] the frames x rows view of it,
@@ -41,7 +45,7 @@ void createSpectroImages (juce::Image images[4], TSPECTRO_PIXELS& pixels);
 // Points the views at frames x rows (clamped to the backing); false when already that size.
 bool setSpectroViews (juce::Image images[4], TSPECTRO_PIXELS& pixels, int frames, int rows);
 // Transparent black over view [1] only, so pages outside the view stay untouched.
-void clearSpectroView (const TSPECTRO_PIXELS& pixels);
+void clearSpectroView (TSPECTRO_PIXELS& pixels);
 
 struct TSPECTRO_SETTINGS
 {

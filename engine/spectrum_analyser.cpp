@@ -599,6 +599,14 @@ void TFFT_CONTAINER::clearSlotImages()
         analyser.clearImage();
 }
 
+uint32_t TFFT_CONTAINER::imageGeneration() const
+{
+    uint32_t sum = spectro.pixels.generation.load() + sum_analyser.pixels.generation.load();
+    for (const auto& analyser : analysers)
+        sum += analyser.pixels.generation.load();
+    return sum;
+}
+
 void setFftOrder (TFFT_CONTAINER& container, int order)
 {
     order = juce::jlimit (FFT_ORDER_MIN, FFT_ORDER_MAX, order);

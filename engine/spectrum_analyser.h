@@ -147,6 +147,9 @@ struct TFFT_CONTAINER
     void clearSlots();        // the 16 position analysers
     void clearAll();          // all 17
     void clearSlotImages();   // the 16 position analysers' spectrograms
+    // Message thread (the views): moves with every clear or resize of any of the 18
+    // spectrogram images (the sum of their TSPECTRO_PIXELS::generation).
+    uint32_t imageGeneration() const;
 
     TFFT_CONTAINER (const TFFT_CONTAINER&) = delete;
     TFFT_CONTAINER& operator= (const TFFT_CONTAINER&) = delete;

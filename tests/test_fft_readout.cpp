@@ -115,3 +115,38 @@ TEST (FftReadout, SpectrogramLevelUnderTheMouse)
         EXPECT_EQ (rig.record->fft_hover_db, c.db) << c.x;
     }
 }
+
+TEST (SpectroHoverOrder, LayersWithTheSumReadTheImageDrawnLast)
+{
+    // Layers view with "sum+layers": the merged image, then the sum's over it; the level
+    // under the mouse is the sum's, whether the paint covers the layer or a small part of it.
+    struct Case { const char* name; bool mergedOpaque; bool sumOpaque; bool whole; float level; };
+    const Case cases[] = {
+        { "sum opaque over a clear merged image, whole layer", false, true, true, 1.0f },
+        { "sum opaque over a clear merged image, a part",      false, true, false, 1.0f },
+        { "sum clear over an opaque merged image, whole layer", true, false, true, 0.0f },
+        { "sum clear over an opaque merged image, a part",      true, false, false, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        TFFT_RIG rig (1, 160, 128);
+        rig.s.view.sum_with_layers = 1;
+        const juce::Colour sumColour (c.sumOpaque ? 0xFFFF8000 : 0x00000000);
+        auto& spectro = rig.spectrogramAlone (16, [&] (int, int) { return sumColour; });
+        {
+            THANDOVER_REBUILD rebuild (fft_handover);
+            setSpectroViews (spectro.images, spectro.pixels, 16, 512);
+        }
+        spectro.images[1].clear (spectro.images[1].getBounds(), juce::Colour (c.mergedOpaque ? 0xFF0080FF : 0x00000000));
+        spectro_hover_rect = juce::Rectangle<int> (10, 10).withCentre ({ 80, 64 });
+
+        rig.layer.updateDirtyRegion();
+        juce::Image image (juce::Image::ARGB, 160, 128, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        if (! c.whole)
+            g.reduceClipRegion (spectro_hover_rect.expanded (4));
+        rig.layer.paint (g);
+        rig.layer.readHoverLevel();
+        EXPECT_NEAR (rig.layer.hover_level, c.level, 0.01f) << c.name;
+    }
+}

@@ -4,9 +4,11 @@
 // loudness block and its reset, the peak cross, the write head and the warnings.
 #include "tests/editor_fixture.h"
 #include "views/overlay_format.h"
+#include "views/overlay_readouts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -93,8 +95,8 @@ juce::Image showBuffered (juce::Component& component)
     return image;
 }
 
-// Pixels of the area the overlay drew into: it is transparent, whatever it drew has alpha.
-int inked (const juce::Image& image, juce::Rectangle<int> area)
+// Pixels of the area the overlay drew into: it is transparent, so whatever it drew has alpha.
+int drawnPixels (const juce::Image& image, juce::Rectangle<int> area)
 {
     int count = 0;
     area = area.getIntersection (image.getBounds());
@@ -458,10 +460,10 @@ TEST (CrosshairLeaves, TheAreaLeftIsRepaintedInTheBufferedImage)
         rig.enter (c.from);
         // The horizontal crosshair line, left of the read-outs beside the mouse.
         const juce::Rectangle<int> line { 20, c.from.y, 180, 1 };
-        ASSERT_GT (inked (showBuffered (rig.overlay), line), 100) << c.name;
+        ASSERT_GT (drawnPixels (showBuffered (rig.overlay), line), 100) << c.name;
 
         rig.overlay.mouseMove (rig.event (c.to, NONE));
-        EXPECT_EQ (inked (showBuffered (rig.overlay), line), 0) << c.name;
+        EXPECT_EQ (drawnPixels (showBuffered (rig.overlay), line), 0) << c.name;
     }
 }
 
@@ -733,15 +735,6 @@ TEST (Overlay, WarningsForALargeBlockTooManyInstancesAndALongSweep)
 TEST (OverlayReadout, ValueBoxShrinksWithoutALevelAndVanishesWithNoEntries)
 {
     OverlayRig rig;
-    // The overlay is transparent: whatever it drew has alpha.
-    const auto drawn = [] (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
-        return count;
-    };
     struct Case { const char* name; int view; bool entries; int filledRows; };
     // 84 x 60 at text scale 1.2; the layers view has no level line: 10 x 1.2 rows less.
     const Case cases[] = { { "sum", 0, true, 60 }, { "layers", 1, true, 48 }, { "no entries", 0, false, 0 } };
@@ -755,10 +748,80 @@ TEST (OverlayReadout, ValueBoxShrinksWithoutALevelAndVanishesWithNoEntries)
         const auto box = rig.overlay.value_box;
         ASSERT_EQ (box, juce::Rectangle<int> (867, 24, 84, 60)) << c.name;
         const auto below = box.withTop (box.getY() + c.filledRows);
-        EXPECT_EQ (drawn (image, below.reduced (3, 0)), 0) << c.name;
+        EXPECT_EQ (drawnPixels (image, below.reduced (3, 0)), 0) << c.name;
         if (c.filledRows > 0)
-            EXPECT_GT (drawn (image, box.withHeight (c.filledRows).reduced (6)), 2000) << c.name;
+            EXPECT_GT (drawnPixels (image, box.withHeight (c.filledRows).reduced (6)), 2000) << c.name;
     }
+}
+
+TEST (ValueBoxLines, TheBoxHoldsTheLinesItShows)
+{
+    // 84 x 60 at text scale 1.2, 12 rows a line; the layers view has no level text, which
+    // takes a line off only where "ball db" would have shown it.
+    OverlayRig rig;
+    struct Case { const char* name; int view; uint8_t entries[4]; int lines; };
+    const Case cases[] = {
+        { "sum, all four",              0, { 1, 1, 1, 1 }, 4 },
+        { "layers, all four",           1, { 1, 1, 1, 1 }, 3 },
+        { "sum, ball db off",           0, { 0, 1, 1, 1 }, 3 },
+        { "layers, ball db off",        1, { 0, 1, 1, 1 }, 3 },
+        { "layers, smp alone",          1, { 0, 0, 0, 1 }, 1 },
+        { "layers, ball db alone",      1, { 1, 0, 0, 0 }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        rig.s.view.setMode (c.view);
+        std::copy (std::begin (c.entries), std::end (c.entries), std::begin (rig.s.values_show));
+        rig.enter ({ 300, 120 });
+        const auto image = rig.paint();
+        EXPECT_EQ (valueBoxLines (rig.s.values_show, rig.overlay.level_text.isEmpty()), c.lines) << c.name;
+        const auto box = rig.overlay.value_box;
+        const int filledRows = c.lines == 0 ? 0 : 60 - (4 - c.lines) * 12;
+        EXPECT_EQ (drawnPixels (image, box.withTop (box.getY() + filledRows).reduced (3, 0)), 0) << c.name;
+        const auto inside = box.withHeight (filledRows).reduced (6);
+        if (filledRows > 0)
+            EXPECT_EQ (drawnPixels (image, inside), inside.getWidth() * inside.getHeight()) << c.name;
+    }
+}
+
+TEST (OverlayReadout, SpectrogramLevelBesideTheRestingMouseReportedForTheFrameTick)
+{
+    // Over a spectrogram shown alone the overlay writes its level under the mouse; the frame
+    // tick repaints that box while the image scrolls. Nothing to repaint where no level is written.
+    OverlayRig rig;
+    rig.s.fft.show_fft = 1;
+    rig.s.fft.fft_only = 1;
+    rig.s.fft.spectro.show = 1;
+    rig.s.fft.spectro.scroll = 1;
+    struct Case { const char* name; int view; uint8_t only; bool shown; };
+    const Case cases[] = {
+        { "sum view, spectrogram alone", 0, 1, true },
+        { "sound view, spectrogram alone", 3, 1, true },
+        { "layers view, spectrogram alone: no level text", 1, 1, false },
+        { "curves over the spectrogram: the level is the pointer's height", 0, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        rig.s.view.setMode (c.view);
+        rig.s.fft.spectro.only = c.only;
+        rig.enter ({ 300, 100 });
+        ASSERT_EQ (rig.overlay.over_fft, 1) << c.name;
+        rig.paint();
+        EXPECT_EQ (rig.overlay.spectroReadoutShown(), c.shown) << c.name;
+        if (c.shown)
+        {
+            EXPECT_TRUE (rig.overlay.spectro_readout_box.contains (rig.overlay.label_box)) << c.name;
+            EXPECT_TRUE (rig.overlay.spectro_readout_box.contains (rig.overlay.db_text_box)) << c.name;
+        }
+    }
+
+    rig.s.view.setMode (0);
+    rig.s.fft.spectro.only = 1;
+    rig.enter ({ 300, 100 });
+    rig.paint();
+    ASSERT_TRUE (rig.overlay.spectroReadoutShown());
+    rig.overlay.mouseExit (rig.event ({ 300, 100 }, NONE));
+    EXPECT_FALSE (rig.overlay.spectroReadoutShown());
 }
 
 TEST (OverlayReadout, OutlinedTextKeptFromFrameToFrameDrawsWhatStrokingItGives)

@@ -40,6 +40,35 @@ TEST (SpectrumLayer, CurveAtTheComputedHeight)
     }
 }
 
+TEST (SmoothRounded, CurveCornersRoundedSmoothedOrNot)
+{
+    // Rounding turns the corners between the curve's lines into quadratic pieces.
+    const auto rounded = [] (const juce::Path& path)
+    {
+        int quadratics = 0;
+        for (juce::Path::Iterator it (path); it.next();)
+            quadratics += it.elementType == juce::Path::Iterator::quadraticTo ? 1 : 0;
+        return quadratics;
+    };
+    struct Case { const char* name; uint8_t smooth; uint8_t optimize; };
+    const Case cases[] = {
+        { "optimize redux", 0, 1 },
+        { "minimum and maximum per pixel", 0, 0 },
+        { "smoothed", 1, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        TFFT_RIG rig (0, 800, 400);
+        fft_use_smooth = c.smooth;
+        rig.s.fft.optimize_redux = c.optimize;
+        auto& sum = rig.s.fft.sum_analyser;
+        TFFT_RIG::fillLevels (sum, 0.5f);
+        rig.render();
+        EXPECT_GT (rounded (sum.curve_paths[0]), 2) << c.name;
+    }
+    fft_use_smooth = 0;
+}
+
 TEST (SpectrumLayer, BarWidthsAndColours)
 {
     TFFT_RIG rig (0, 800, 400);
@@ -403,5 +432,64 @@ TEST (SpectrumLayer, SpectrogramOpacityIsItsOwn)
         if (&c == cases)
             first = pixel;
         EXPECT_EQ (pixel.getARGB(), first.getARGB()) << c.name;
+    }
+}
+
+TEST (SpectroCleared, ClearedImageRepaintedAtOnce)
+{
+    // Spectrogram alone over a "beat" sweep with the transport stopped (no new column): a
+    // clear or a resize repaints the layer whole, and the kept copy of the drawn image
+    // follows the cleared image.
+    const auto fill = [] (juce::Image& image, juce::Colour colour) { image.clear (image.getBounds(), colour); };
+    struct Case { const char* name; int view; std::function<void (TFFT_CONTAINER&)> change; bool cleared; };
+    const Case cases[] = {
+        { "sum view, its image cleared", 0, [] (TFFT_CONTAINER& f) { f.sum_analyser.clearImage(); }, true },
+        { "layers view, the merged image cleared", 1, [] (TFFT_CONTAINER& f) { f.spectro.clearImage(); }, true },
+        { "sum view, its image resized", 0, [] (TFFT_CONTAINER& f) { THANDOVER_REBUILD r (fft_handover); f.sum_analyser.resizeImages (16, 1024); f.sum_analyser.active = 1; }, false },
+    };
+    const juce::Array<juce::Rectangle<int>> whole { juce::Rectangle<int> (0, 0, 160, 128) };
+    for (const auto& c : cases)
+    {
+        TFFT_RIG rig (c.view, 160, 128);
+        rig.s.sync.index = 2;
+        auto& fft = rig.s.fft;
+        rig.spectrogramAlone (16, [] (int, int) { return juce::Colours::white; });
+        if (c.view == 1)
+        {
+            THANDOVER_REBUILD rebuild (fft_handover);
+            setSpectroViews (fft.spectro.images, fft.spectro.pixels, 16, 512);
+            fill (fft.spectro.images[1], juce::Colours::white);
+        }
+        fft.sum_analyser.column = 6;
+        EXPECT_TRUE (isBright (rig.render().getPixelAt (120, 64))) << c.name;
+        EXPECT_TRUE (rig.layer.updateDirtyRegion().isEmpty()) << c.name;   // no new column, nothing to repaint
+
+        c.change (fft);
+        EXPECT_EQ (rig.layer.updateDirtyRegion(), whole) << c.name;
+        if (c.cleared)
+            EXPECT_FALSE (isBright (rig.paintOnly().getPixelAt (120, 64))) << c.name;
+        EXPECT_TRUE (rig.layer.updateDirtyRegion().isEmpty()) << c.name;
+    }
+}
+
+TEST (SpectroCleared, MoreThanASweepRedrawsEveryColumn)
+{
+    // The layer did not paint for longer than a sweep: every column holds a newer frame,
+    // however few columns the write position moved.
+    TFFT_RIG rig (0, 160, 128);
+    auto& sum = rig.s.fft.sum_analyser;
+    rig.spectrogramAlone (16, [] (int, int) { return juce::Colours::white; });
+    sum.column = 6;
+    rig.render();
+
+    sum.images[1].clear (sum.images[1].getBounds(), juce::Colours::red);   // a lap and two columns later
+    sum.column = 8;
+    rig.s.dur.sweep_samples = 441.0;   // 10 ms
+    juce::Thread::sleep (30);
+    const auto image = rig.render();
+    for (int x : { 5, 25, 75, 125, 155 })
+    {
+        const auto pixel = image.getPixelAt (x, 64);
+        EXPECT_TRUE (pixel.getRed() > 240 && pixel.getGreen() < 16 && pixel.getBlue() < 16) << x;
     }
 }

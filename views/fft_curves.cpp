@@ -63,6 +63,17 @@ namespace
                 analyser.peak_paths[c].startNewSubPath ((float) lane.getX() - margin, bottom + margin);
         }
 
+        // Both paths end outside the lane's bottom-right corner; the curve is rounded, smoothed
+        // or not (the peak path is rounded where it is drawn, while round_peaks is set).
+        void finish (TSpectrum& analyser, int c, juce::Rectangle<int> lane) const
+        {
+            auto& path = analyser.curve_paths[c];
+            path.lineTo ((float) lane.getRight() + margin, bottom + margin);
+            path = path.createPathWithRoundedCorners (20.0f);
+            if (peaks)
+                analyser.peak_paths[c].lineTo ((float) lane.getRight() + margin, bottom + margin);
+        }
+
         TFFT_AXIS axis;
         float margin, bottom, h;
         bool peaks;
@@ -100,7 +111,7 @@ void LAYER_FFT::buildCurvePaths (TSpectrum& analyser, juce::Rectangle<float> are
 {
     const TCURVE_SETUP setup (analyser, area, lane, channelCount());
     const auto& axis = setup.axis;
-    const float margin = setup.margin, bottom = setup.bottom, h = setup.h;
+    const float bottom = setup.bottom, h = setup.h;
     const bool peaks = setup.peaks;
     const int channels = setup.channels;
     if (! ensureBinAxis (axis, area.getSmallestIntegerContainer(), fft_use_bars != 0 || fft_use_smooth != 0, lane.getWidth()))
@@ -190,10 +201,7 @@ void LAYER_FFT::buildCurvePaths (TSpectrum& analyser, juce::Rectangle<float> are
             }
         }
 
-        path.lineTo ((float) lane.getRight() + margin, bottom + margin);
-        path = path.createPathWithRoundedCorners (20.0f);
-        if (peaks)
-            peakPath.lineTo ((float) lane.getRight() + margin, bottom + margin);
+        setup.finish (analyser, c, lane);
     }
 }
 
@@ -201,7 +209,7 @@ void LAYER_FFT::buildSmoothedPaths (TSpectrum& analyser, juce::Rectangle<float> 
 {
     const TCURVE_SETUP setup (analyser, area, lane, channelCount());
     const auto& axis = setup.axis;
-    const float margin = setup.margin, bottom = setup.bottom, h = setup.h;
+    const float bottom = setup.bottom, h = setup.h;
     const bool peaks = setup.peaks;
     const int channels = setup.channels;
     const int w = lane.getWidth();
@@ -250,9 +258,7 @@ void LAYER_FFT::buildSmoothedPaths (TSpectrum& analyser, juce::Rectangle<float> 
                 ++step;
             }
         }
-        path.lineTo ((float) lane.getRight() + margin, bottom + margin);
-        if (peaks)
-            peakPath.lineTo ((float) lane.getRight() + margin, bottom + margin);
+        setup.finish (analyser, c, lane);
     }
 }
 

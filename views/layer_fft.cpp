@@ -337,11 +337,13 @@ bool LAYER_FFT::addSpectrogramBand()
     }
 
     const int newest = positiveModulo (relaxedLoad (shown.column) + frames - 1, frames);
-    if (band_column < 0 || band_column >= frames)
+    const uint32_t generation = fft.imageGeneration();
+    if (band_column < 0 || band_column >= frames || generation != band_generation)
     {
         band_column = newest;
+        band_generation = generation;
         band_previous = {};
-        return false;   // no drawn column known yet: everything once
+        return false;   // no drawn column known yet, or a clear or resize rewrote them: everything once
     }
     if (newest == band_column)
         return true;

@@ -78,7 +78,10 @@ public:
     bool overDbLine (int y) const;               // hitDbLine as the mouse sees it (pair lanes, options)
     bool overMarker (int x, int markerX) const;
     void setMarker (bool a, float value);        // into the member and the state block
-    bool spectroReadoutShown() const { return false; }
+    // The last paint wrote the level of a spectrogram shown alone beside the mouse and at the
+    // right edge (spectro_readout_box): it changes as the image scrolls under a resting mouse,
+    // so the frame tick repaints it.
+    bool spectroReadoutShown() const { return mouse_inside != 0 && ! spectro_readout_box.isEmpty(); }
 
     // Drawing (paint calls them in this order; overlay_values.cpp for the read-outs).
     void drawDbLine (juce::Graphics& g);
@@ -153,7 +156,7 @@ public:
     juce::Rectangle<int> peak_box { 0, 0, 300, 13 };
     juce::Rectangle<int> drag_area { 40, 0, 300, 15 };
     juce::String help_text { " Wheel or Y: zoom. X: pan. Rclic: reset zoom. DbleClic +ctrl: fullscreen. CTRL: measure ALT+zoom. SHIFT: roll. MY: scale" };
-    juce::Rectangle<int> spectro_readout_box;    // the spectrogram's hover read-out (the spectrum layer's)
+    juce::Rectangle<int> spectro_readout_box;    // where the last paint wrote the spectrogram's level under the mouse
 
 private:
     // Blocked while the split is dragged or a resize runs; sets the cursor for those.

@@ -45,6 +45,14 @@ int valueBoxHeightFor (int fullHeight, int lines, float ts)
     return juce::jmax (0, (int) ((float) fullHeight - (float) (4 - lines) * 10.0f * ts));
 }
 
+int valueBoxLines (const uint8_t (&valuesShow)[4], bool levelTextEmpty)
+{
+    int lines = 0;
+    for (int entry = 0; entry < 4; ++entry)
+        lines += valuesShow[entry] != 0 && ! (entry == 0 && levelTextEmpty) ? 1 : 0;
+    return lines;
+}
+
 juce::Rectangle<float> loudnessBoxFor (int width, int height, int textWidth, int lines, float fontHeight,
                                        int placement, float metersSplit)
 {

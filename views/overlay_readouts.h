@@ -26,6 +26,9 @@ juce::Rectangle<int> peakBoxFor (int width, float ts, bool clearIcons);
 
 // The value box's height for n lines (n of 4 entries): height - (4 - n) x 10 ts, not below 0.
 int valueBoxHeightFor (int fullHeight, int lines, float ts);
+// The lines the value box shows: the entries of values_show that are on ("ball db", "ms",
+// "beats", "smp"), without the level line when its text is empty.
+int valueBoxLines (const uint8_t (&valuesShow)[4], bool levelTextEmpty);
 
 // The loudness block: W wide (the text "123456789101" in the block's font), (lines + 0.2) x fh
 // high, 10 pixels from the right edge; placement 0 ("Bottom") 10 pixels above the bottom,

@@ -161,6 +161,7 @@ void LAYER_OVERLAY::updatePeakCross()
 
 void LAYER_OVERLAY::drawWaveValues (juce::Graphics& g)
 {
+    spectro_readout_box = {};
     if (zooming || dragging_db_line || dragging_marker_a || dragging_marker_b || measuring)
         return;
     const auto& skin = store->skin_main;
@@ -196,11 +197,7 @@ void LAYER_OVERLAY::drawWaveValues (juce::Graphics& g)
     juce::Rectangle<int> drawnBox;
     if (store->show_wave_values && over_waves)
     {
-        int n = 0;
-        for (auto on : store->values_show)
-            n += on ? 1 : 0;
-        if (level_text.isEmpty())
-            --n;
+        const int n = valueBoxLines (store->values_show, level_text.isEmpty());
         if (n >= 1)
         {
             drawnBox = value_box.withHeight (valueBoxHeightFor (value_box.getHeight(), n, ts));
@@ -273,6 +270,10 @@ void LAYER_OVERLAY::drawWaveValues (juce::Graphics& g)
     const auto outline = skin.getColour (COLOUR_DATA_BG);
     drawOutlinedText (g, text, label_box, textColour, outline, store->fonts.font_12_bold.withHeight (12.0f * ts),
                       juce::Justification::topLeft);
+    // Over a spectrogram shown alone the text is its level under the mouse (the outline's
+    // strokes reach a little past the label box).
+    if (over_fft && spectroOnly && text.isNotEmpty())
+        spectro_readout_box = label_box.expanded (2).getUnion (db_text_box.getUnion (db_text_box.translated (2, 2)));
     if (over_fft && ! spectroOnly)
         drawOutlinedText (g, frequencyText (record->fft_hover_hz), label_box, textColour, outline,
                           store->fonts.font_12.withHeight (12.0f * ts), juce::Justification::bottomLeft);

@@ -97,10 +97,16 @@ bool LAYER_FFT::updateSpectroCache (TSPECTRO_CACHE& c, const juce::Image& image,
         }
     };
     const void* overData = over != nullptr ? over->getPixelData() : nullptr;
+    // The images are cleared and resized in place, and a layer that did not paint for a
+    // sweep finds every column rewritten: the columns since the last paint do not cover either.
+    const uint32_t generation = store->fft.imageGeneration();
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double sweepMs = relaxedLoad (store->dur.sweep_samples) / relaxedLoad (store->sample_rate) * 1000.0;
 
     const bool same = c.image.isValid() && c.source == image.getPixelData() && c.over == overData && c.source_size == juce::Point<int> (frames, image.getHeight())
                       && c.area == area && c.destination == destination && c.orientation == orientation && c.alpha == alpha
-                      && spectro_refresh == 0 && c.behind == 0 && c.column >= 0 && c.column < frames;
+                      && spectro_refresh == 0 && c.behind == 0 && c.column >= 0 && c.column < frames
+                      && c.generation == generation && ! (now - c.drawn_ms > sweepMs);
     if (! same)
     {
         if (c.image.getWidth() != area.getWidth() || c.image.getHeight() != area.getHeight())
@@ -134,6 +140,8 @@ bool LAYER_FFT::updateSpectroCache (TSPECTRO_CACHE& c, const juce::Image& image,
     c.alpha = alpha;
     c.column = juce::jlimit (0, frames - 1, column);
     c.behind = 0;
+    c.generation = generation;
+    c.drawn_ms = now;
     return true;
 }
 
@@ -191,14 +199,19 @@ void LAYER_FFT::drawSpectrogramImage (juce::Graphics& g, const juce::Image& imag
         draw (g, place, false);
     }
 
-    // The level under the mouse: white through the image's alpha over black.
+    // The level under the mouse: white through the alpha of the image drawn last over black,
+    // so `over` (of the same size, not scrolled) when it went on top through the cache.
     if (spectro_hover_rect.isEmpty() || ! spectro_hover_rect.intersects (area))
         return;
     juce::Graphics hover (hover_image);
     hover.fillAll (juce::Colours::black);
     hover.setColour (juce::Colours::white);
     hover.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    draw (hover, place.translated ((float) -spectro_hover_rect.getX(), (float) -spectro_hover_rect.getY()), true);
+    const auto hoverPlace = place.translated ((float) -spectro_hover_rect.getX(), (float) -spectro_hover_rect.getY());
+    if (over != nullptr)
+        drawResampled (hover, *over, hoverPlace, true);
+    else
+        draw (hover, hoverPlace, true);
 }
 
 void LAYER_FFT::readHoverLevel()

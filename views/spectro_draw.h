@@ -19,7 +19,9 @@ juce::Rectangle<float> spectroColumnSpan (juce::Rectangle<float> destination, in
 // opacity, over transparent pixels), kept at the area's size. Only the columns written
 // since the last paint are drawn again; the frame's paint composites the whole of it.
 // Redrawn whole when the image, its size, the area, the placement or the opacity change,
-// and on a redraw request. Message thread (the layer's paint).
+// when a clear or resize rewrote the images (their generation moved), when more than a
+// sweep passed since it was drawn (every column is new then), and on a redraw request.
+// Message thread (the layer's paint).
 struct TSPECTRO_CACHE
 {
     juce::Image image;
@@ -32,4 +34,6 @@ struct TSPECTRO_CACHE
     float alpha = -1.0f;
     int32_t column = -1;   // the analyser's column at the last paint
     uint8_t behind = 0;    // a paint drew the image without it: redrawn whole at its next use
+    uint32_t generation = 0;   // TFFT_CONTAINER::imageGeneration at the last paint
+    double drawn_ms = 0.0;     // millisecond counter at the last paint
 };
