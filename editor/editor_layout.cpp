@@ -8,6 +8,15 @@
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 
+namespace
+{
+// The scope's width in an editor `width` pixels wide for a stored width share.
+int scopeWidthPixel (int width, float scopeWidth)
+{
+    return juce::jmax (0, (int) ((float) width * clampToRange (scopeWidth, RANGE_SCOPE_WIDTH)));
+}
+}
+
 void TrelvikAudioProcessorEditor::layoutEditor()
 {
     const int width = getWidth(), height = getHeight();
@@ -47,8 +56,7 @@ void TrelvikAudioProcessorEditor::layoutEditor()
     }
     else
     {
-        const float share = clampToRange (store->scope_width, RANGE_SCOPE_WIDTH);
-        scope.setBounds (0, 0, juce::jmax (0, (int) ((float) width * share)), juce::jmax (0, avail));
+        scope.setBounds (0, 0, scopeWidthPixel (width, store->scope_width), juce::jmax (0, avail));
     }
 
     // 5. The minimum size is where hosts park a window; it is not remembered.
@@ -115,10 +123,17 @@ void TrelvikAudioProcessorEditor::layoutLayers()
 
 void TrelvikAudioProcessorEditor::updateSplitRatios()
 {
+    // A share is taken back from the layout only when its pixel differs from the one the
+    // stored share gives (a drag moved it): the quotient of a truncated pixel would replace
+    // the setting at every layout, and creep down a pixel where it truncates lower.
     // Transformed bounds, so a rotated or scaled layer is measured as it shows.
-    const float scopeShare = (float) scope.getBoundsInParent().getWidth() / (float) content_width;
-    store->scope_width = clampToRange (scopeShare, RANGE_SCOPE_WIDTH);
+    const int scopeWidth = scope.getBoundsInParent().getWidth();
+    if (scopeWidth != scopeWidthPixel (content_width, store->scope_width))
+        store->scope_width = clampToRange ((float) scopeWidth / (float) content_width, RANGE_SCOPE_WIDTH);
 
-    const float waveShare = (float) scope.wave_layer.getBoundsInParent().getHeight() / (float) scope.layers_area.getHeight();
-    store->wave_split = clampToRange (waveShare, RANGE_WAVE_SPLIT);
+    // Without a split line the layers do not use the share: there is nothing to take back.
+    const int waveHeight = scope.wave_layer.getBoundsInParent().getHeight();
+    const int layersHeight = scope.layers_area.getHeight();
+    if (store->split_present != 0 && waveHeight != waveSplitPixel (layersHeight, store->wave_split))
+        store->wave_split = clampToRange ((float) waveHeight / (float) layersHeight, RANGE_WAVE_SPLIT);
 }

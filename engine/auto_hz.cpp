@@ -111,10 +111,10 @@ TAUTO_HZ_STEP followAutoHzStep (TSOUND_STORE& s, DATA_MANAGER& own, TAUTO_HZ_FOL
     const auto& analyser = single ? s.fft.analysers[position] : s.fft.sum_analyser;
     const auto& zeroCross = single ? s.dsp.zero_cross[position] : s.dsp.zero_cross_sum;
 
-    // 1. A frequency that is no positive number changes nothing; below 100 Hz the
-    //    zero-crossing period, when there is one, is preferred.
+    // 1. Below 100 Hz (0 included: no spectral estimate) the zero-crossing period, when
+    //    there is one, is preferred; when neither gives a positive frequency nothing changes.
     double d = relaxedLoad (analyser.detected_hz);   // the audio thread's frames write it
-    if (! std::isfinite (d) || d <= 0.0)
+    if (! std::isfinite (d))
         return step;
     const int32_t period = relaxedLoad (zeroCross.period);
     if (d < 100.0 && period > 0)
@@ -123,6 +123,8 @@ TAUTO_HZ_STEP followAutoHzStep (TSOUND_STORE& s, DATA_MANAGER& own, TAUTO_HZ_FOL
         if (p > 5.0 && p < 100.0)
             d = p;
     }
+    if (d <= 0.0)
+        return step;
 
     // 2. - 4.
     const int note = autoHzNote (d, s.auto_hz.octave);

@@ -263,24 +263,31 @@ TSKIN_FILE_RESULT readSkinFile (DATA_MANAGER& record, const juce::File& file)
     // The size decides the layout; a file of any other size is never loaded into memory.
     auto& store = *record.store;
     const auto size = file.getSize();
+    juce::MemoryBlock data;
     if (skinImageKind ((size_t) size) != TSKIN_IMAGE_KIND::none)
     {
-        juce::MemoryBlock data;
         // The file may change between the size check and the read: judge what was read.
         if (! file.loadFileAsData (data) || (juce::int64) data.getSize() != size)
         {
             result.text = "could not read: " + file.getFullPathName();
             return result;
         }
-        // Audio blocks read the stroke colours (the spectrogram tint): they skip while it changes.
-        THANDOVER_REBUILD loading (store.record_access);
-        result.kind = copySkinImage (data.getData(), data.getSize(), store.skin_main, store.skin_legacy);
-        if (result.kind == TSKIN_IMAGE_KIND::legacy)
-            record.upgradeSkin (store.skin_legacy.version);
     }
 
-    // A current-layout file of an older version is migrated here; every load clamps.
-    record.upgradeSkin (store.skin_main.version);
+    {
+        // Audio blocks read the stroke colours (the spectrogram tint): they skip while it
+        // changes, the migration's repeat of the position colours included.
+        THANDOVER_REBUILD loading (store.record_access);
+        if (data.getSize() > 0)
+        {
+            result.kind = copySkinImage (data.getData(), data.getSize(), store.skin_main, store.skin_legacy);
+            if (result.kind == TSKIN_IMAGE_KIND::legacy)
+                record.upgradeSkin (store.skin_legacy.version);
+        }
+
+        // A current-layout file of an older version is migrated here; every load clamps.
+        record.upgradeSkin (store.skin_main.version);
+    }
     record.skin_loaded = 1;
     result.read = true;
 

@@ -101,20 +101,46 @@ TEST_F (AutoHz, NoUsableFrequencyChangesNothing)
     const auto hz = s.free_hz;
     const auto sweep = s.dur.sweep_samples;
     const auto readout = s.auto_hz.readout;
-    for (float d : { 0.0f, -5.0f, NAN, INFINITY })
-    {
-        const auto step = follow (d);
-        EXPECT_FALSE (step.retuned || step.flash || step.shifted) << d;
-        EXPECT_EQ (s.free_hz, hz);
-        EXPECT_EQ (s.dur.sweep_samples, sweep);
-        EXPECT_EQ (s.auto_hz.readout, readout);
-        EXPECT_EQ (follower.auto_hz_note, 69);
-    }
+    // Neither the spectral estimate nor the zero crossings (none, 4800 Hz, 1 Hz) give a frequency.
+    for (int32_t period : { 0, 10, 48000 })
+        for (float d : { 0.0f, -5.0f, NAN, INFINITY })
+        {
+            s.dsp.zero_cross_sum.period = period;
+            const auto step = follow (d);
+            EXPECT_FALSE (step.retuned || step.flash || step.shifted) << d << " " << period;
+            EXPECT_EQ (s.free_hz, hz);
+            EXPECT_EQ (s.dur.sweep_samples, sweep);
+            EXPECT_EQ (s.auto_hz.readout, readout);
+            EXPECT_EQ (follower.auto_hz_note, 69);
+        }
 
     // A note far above the range is held to 4000 Hz.
     follow (15000.0f);
     EXPECT_FLOAT_EQ (s.free_hz, 4000.0f);
     EXPECT_NEAR (s.dur.sweep_samples, 12.0, 1e-9);
+}
+
+// A spectral estimate of 0 Hz (or below) is still below 100 Hz: the zero crossings are tried.
+struct AutoHzZeroEstimate : AutoHz {};
+
+TEST_F (AutoHzZeroEstimate, TheZeroCrossingPeriodGivesTheNote)
+{
+    struct Case { float estimate; int32_t period; float hz; };
+    const Case cases[] = {
+        { 0.0f, 800, 60.0f },    // 60 Hz hum at 48 kHz
+        { -3.0f, 1000, 48.0f },
+        { 0.0f, 4000, 12.0f },
+    };
+    for (const auto& c : cases)
+    {
+        follower.auto_hz_note = 0;
+        s.dsp.zero_cross_sum.period = c.period;
+        const auto step = follow (c.estimate);
+        EXPECT_TRUE (step.retuned) << c.estimate << " " << c.period;
+        EXPECT_EQ (follower.auto_hz_note, autoHzNote (c.hz, 1));
+        EXPECT_FLOAT_EQ (s.free_hz, autoHzNoteFrequency (autoHzNote (c.hz, 1)));
+        EXPECT_TRUE (s.auto_hz.readout.startsWith ("Auto ")) << s.auto_hz.readout;
+    }
 }
 
 TEST_F (AutoHz, RetriggerFlashesResetsPeaksAndLocksThePhase)

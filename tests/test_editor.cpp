@@ -2,6 +2,7 @@
 // editors, positionless instances, the default look-and-feel, the audio-thread flash
 // hand-over, the deferred OpenGL switch, the preset-conflict box and the pointer.
 #include "tests/editor_fixture.h"
+#include "tests/state_fixture.h"
 #include "platform/display.h"
 #include "views/kiv_kh.h"
 #include "widgets/kiv_look.h"
@@ -566,4 +567,120 @@ TEST (ScrollRepaint, RepaintScopeAndTheEndOfASplitDragDrawTheWholeWaveformAtOnce
     EXPECT_EQ (processor.record.dirty_region.bounds, editor.scope.overlay.getLocalBounds());
     editor.repaintScope (false);
     EXPECT_EQ (processor.record.dirty_region.dirty.getBounds(), editor.scope.overlay.getLocalBounds());
+}
+
+namespace
+{
+// The host's saved block without its identity (every host save draws a new one).
+TBYTES savedBlockWithoutIdentity (TrelvikAudioProcessor& processor)
+{
+    auto image = hostSave (processor);
+    if (image.size() >= sizeof (TPRESET))
+        std::fill (image.begin() + (std::ptrdiff_t) offsetof (TPRESET, preset_id),
+                   image.begin() + (std::ptrdiff_t) (offsetof (TPRESET, preset_id) + sizeof (int64_t)), uint8_t (0));
+    return image;
+}
+
+// The split and width shares every editor layout pass may write back.
+struct TSPLIT_SETUP
+{
+    int width, height;
+    uint8_t show_fft;
+    bool meters;
+};
+
+void applySplitSetup (TrelvikAudioProcessor& processor, const TSPLIT_SETUP& c)
+{
+    auto& s = *processor.store;
+    s.fft.show_fft = c.show_fft;
+    s.fft.fft_only = 0;
+    s.view.setMode (0);
+    s.wave_split = 0.5f;
+    s.scope_width = c.meters ? 0.8f : 1.0f;
+    s.meters_panel_open = c.meters ? 1 : 0;
+    processor.record.editor_width = c.width;
+    processor.record.editor_height = c.height;
+}
+
+// An editor shown, laid out as a host and the frame tick lay it out, and closed again.
+void showLayOutAndClose (TrelvikAudioProcessor& processor, bool onDisplay)
+{
+    auto editor = std::make_unique<TrelvikAudioProcessorEditor> (processor);
+    if (onDisplay)
+    {
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+    editor->updateFrame();                  // the first frame: size and shares of the block
+    editor->resized();                      // a host's layout pass
+    editor->mouse_moving = 1;               // pointer activity that ended long ago
+    editor->mouse_moved_ms = frameClockMs() - 1000;
+    editor->updateFrame();
+    editor->scope.constrainer.on_split_changed();   // what the split bar fires
+    editor->layoutLayers();
+}
+}
+
+TEST (SplitStays, ShowingLayingOutAndHidingTheEditorLeavesTheSavedBlockAsItWas)
+{
+    redirectHome();
+    const bool onDisplay = haveDisplay();
+    const TSPLIT_SETUP cases[] = {
+        { 960, 240, 1, false }, { 960, 240, 1, true }, { 1001, 333, 1, true }, { 1287, 517, 1, false },
+        { 777, 401, 1, true }, { 1111, 777, 0, true }, { 960, 240, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + (c.show_fft ? " spectrum" : "")
+                      + (c.meters ? " meters" : ""));
+        TrelvikAudioProcessor processor;
+        applySplitSetup (processor, c);
+        const auto before = savedBlockWithoutIdentity (processor);
+        const float waveSplit = processor.store->wave_split;
+        const float scopeWidth = processor.store->scope_width;
+
+        for (int round = 0; round < 12; ++round)
+            showLayOutAndClose (processor, onDisplay);
+
+        EXPECT_EQ (processor.store->wave_split, waveSplit);
+        EXPECT_EQ (processor.store->scope_width, scopeWidth);
+        EXPECT_TRUE (savedBlockWithoutIdentity (processor) == before);
+    }
+}
+
+TEST (SplitStays, ARealDragStillChangesTheShares)
+{
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    applySplitSetup (processor, { 1001, 333, 1, true });
+    TrelvikAudioProcessorEditor editor (processor);
+    editor.updateFrame();
+    auto* store = processor.store;
+    ASSERT_EQ (store->split_present, 1);
+
+    // The waveform / spectrum split, dragged 40 pixels up.
+    const int waveBottom = editor.scope.wave_layer.getBottom();
+    editor.mouseDown (pointerEvent (editor, { 300, waveBottom + 2 }));
+    ASSERT_EQ (editor.split_drag_active, 1);
+    editor.mouseDrag (pointerEvent (editor, { 300, waveBottom - 40 }));
+    editor.mouseUp (pointerEvent (editor, { 300, waveBottom - 40 }));
+    const float dragged = store->wave_split;
+    EXPECT_LT (dragged, 0.45f);
+    EXPECT_LT (editor.scope.wave_layer.getBottom(), waveBottom - 30);
+
+    // The scope / meters split bar, dragged 100 pixels to the left.
+    const int scopeWidth = editor.scope.getWidth();
+    editor.scope.constrainer.resizeStart();
+    editor.scope.setBounds (editor.scope.getBounds().withWidth (scopeWidth - 100));
+    editor.scope.constrainer.resizeEnd();
+    EXPECT_NEAR (store->scope_width, (float) (scopeWidth - 100) / 1001.0f, 1e-6f);
+
+    // The end of the activity lays out from the dragged shares and keeps them.
+    editor.mouse_moving = 1;
+    editor.mouse_moved_ms = frameClockMs() - 1000;
+    editor.updateFrame();
+    editor.resized();
+    EXPECT_EQ (store->wave_split, dragged);
+    EXPECT_NEAR (store->scope_width, (float) (scopeWidth - 100) / 1001.0f, 1e-6f);
+    EXPECT_EQ (editor.scope.getWidth(), scopeWidth - 100);
 }

@@ -159,6 +159,44 @@ TEST_F (MenuWidget, IntSliderFiresOnlyWhenTheIntegerChanges)
     EXPECT_EQ (v, 7);
 }
 
+// The sync page's "Octave" runs from -2 to 4: every value, the negative ones too, holds an
+// equal stretch of the track (the whole steps counted from the minimum).
+struct IntSliderNegative : MenuWidget {};
+
+TEST_F (IntSliderNegative, MinimumEveryValueTakesAnEqualStretch)
+{
+    struct Case { int pixel; int expected; };
+    const Case cases[] = {
+        { 0, -2 }, { 10, -2 }, { 16, -2 }, { 17, -1 }, { 33, -1 }, { 34, 0 }, { 49, 0 },
+        { 50, 1 }, { 66, 1 }, { 67, 2 }, { 83, 2 }, { 84, 3 }, { 99, 3 }, { 100, 4 },
+    };
+    int32_t v = 0;
+    kiv_sliderInt s ("Octave", &v, -2, 4, 2, false, {});
+    layoutRow (s);
+    for (const auto& c : cases)
+    {
+        dragTo (s, { 8 + c.pixel, 10 });
+        EXPECT_EQ (v, c.expected) << "pixel " << c.pixel;
+        EXPECT_EQ (s.value_text, juce::String (c.expected));
+    }
+
+    // Over the whole track, pixel by pixel: six values share it evenly, the maximum sits at the end.
+    int width[7] = {};
+    for (int pixel = 0; pixel <= 100; ++pixel)
+    {
+        dragTo (s, { 8 + pixel, 10 });
+        ASSERT_GE (v, -2);
+        ASSERT_LE (v, 4);
+        ++width[v + 2];
+    }
+    for (int k = 0; k < 6; ++k)
+    {
+        EXPECT_GE (width[k], 16) << k - 2;
+        EXPECT_LE (width[k], 17) << k - 2;
+    }
+    EXPECT_EQ (width[6], 1);
+}
+
 TEST_F (MenuWidget, LogIntSliderMiddleIsTheGeometricMean)
 {
     int32_t v = 100;

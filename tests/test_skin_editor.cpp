@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -557,4 +560,64 @@ TEST (SkinEditor, RightClickMenuOutlivesThePanelSafely)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (std::memcmp (&before, &getSoundStore()->skin_main, sizeof (TSKIN3)), 0);
+}
+
+TEST (SkinHandover, PanelWritesIntoTheLiveSkinWaitUntilTheAudioBlockReadingItHasLeft)
+{
+    // An audio block reads the position strokes (the spectrogram tint) inside a use of
+    // record_access; a write of the whole skin must hold it off, not write under it.
+    struct TCASE
+    {
+        const char* name;
+        std::function<void (TPANEL&)> prepare;
+        std::function<void (TPANEL&)> write;
+    };
+    const TCASE cases[] = {
+        { "cancel", [] (TPANEL& t) { t.skin().loadTemplate (1); t.panel.setVisible (true); t.skin().loadTemplate (3); },
+          [] (TPANEL& t) { t.panel.cancelEdit(); } },
+        { "template", [] (TPANEL& t) { t.skin().loadTemplate (1); },
+          [] (TPANEL& t) { t.panel.template_combo.setSelectedId (3, juce::sendNotificationSync); } },   // "2_mid"
+        { "migration after a load", [] (TPANEL& t) { t.skin().text_scale = 3.5f; },
+          [] (TPANEL& t)
+          {
+              const juce::MemoryBlock odd (1000, true);
+              t.panel.loadSkinFrom (t.write ("odd.skin", odd.getData(), odd.getSize()));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TPANEL t;
+        c.prepare (t);
+        auto& access = t.store().record_access;
+        const TSKIN3 before = t.skin();
+
+        std::atomic<bool> holding { false }, written { false };
+        bool granted = false, heldOff = false, unchangedWhileHeld = false;
+        std::thread block ([&]
+        {
+            const THANDOVER_USE use (access);
+            granted = use.granted();
+            holding = true;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+            while (access.blocked.load() == 0 && ! written.load() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+            // A writer that did not wait would be done by now.
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            heldOff = access.blocked.load() > 0;
+            unchangedWhileHeld = sameBytes (&before, &t.skin(), sizeof (TSKIN3));
+        });
+        while (! holding.load())
+            std::this_thread::yield();
+        c.write (t);
+        written = true;
+        block.join();
+
+        EXPECT_TRUE (granted);
+        EXPECT_TRUE (heldOff);
+        EXPECT_TRUE (unchangedWhileHeld);
+        EXPECT_FALSE (sameBytes (&before, &t.skin(), sizeof (TSKIN3)));   // written once the block had left
+        EXPECT_EQ (access.blocked.load(), 0);
+    }
 }

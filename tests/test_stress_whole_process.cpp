@@ -2,7 +2,7 @@
 // four audio threads with random block sizes and a moving transport, while the message
 // thread opens and closes editors, runs their frame tick, fires every settings page's
 // widgets, changes groups, views and sync, stores and recalls sets, packs and undoes,
-// loads skins and default files, saves and restores state blocks (damaged ones too),
+// loads skins, skin templates and default files, cancels skin edits, saves and restores state blocks (damaged ones too),
 // changes the sample rate and creates and destroys instances, up to the 129th.
 // Every instance's output must equal its input bit for bit, on every block.
 //
@@ -268,6 +268,18 @@ struct TSTRESS
         }
     }
 
+    // The skin editor opened, a template or the default skin chosen, then closed or cancelled.
+    void editSkin (TrelvikAudioProcessorEditor& e)
+    {
+        auto& panel = e.scope.colour_selector;
+        panel.setVisible (true);
+        panel.template_combo.setSelectedId (2 + pick (4), juce::sendNotificationSync);   // "1_dark" .. "4_dft"
+        if (pick (2) == 0)
+            panel.cancelEdit();
+        else
+            panel.setVisible (false);
+    }
+
     void wheelToolbar (TrelvikAudioProcessorEditor& e, int cell, bool ctrl)
     {
         auto& bar = e.toolbar;
@@ -341,7 +353,7 @@ struct TSTRESS
 
     void step()
     {
-        const int action = pick (22);
+        const int action = pick (23);
         ++counts[action];
         auto* e = editor (pick (2));
         auto& record = instances[(size_t) pick ((int) instances.size())]->record;
@@ -401,6 +413,7 @@ struct TSTRESS
                 else
                     transport_bpm = 40.0 + pick (200);                // tempo change
                 break;
+            case 21: if (e != nullptr) editSkin (*e); break;
             default: juce::MessageManager::getInstance()->runDispatchLoopUntil (1); break;
         }
         // "Use Open GL" stays off, whichever step turned it on (a settings page, a restored or

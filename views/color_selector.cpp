@@ -343,6 +343,8 @@ void COLOR_SELECTOR::templateChanged()
     }
     else
     {
+        // Audio blocks read the strokes (the spectrogram tint): they skip while it changes.
+        THANDOVER_REBUILD loading (store->record_access);
         store->skin_main.loadTemplate (type - 1);
     }
 
@@ -354,9 +356,13 @@ void COLOR_SELECTOR::templateChanged()
 
 void COLOR_SELECTOR::cancelEdit()
 {
-    // A raw copy into the live skin: on the message thread, so never while a frame paints.
+    // A raw copy into the live skin: on the message thread, so never while a frame paints,
+    // and through the hand-over, so never while an audio block reads the strokes.
     JUCE_ASSERT_MESSAGE_THREAD
-    store->skin_main = store->skin_undo;
+    {
+        THANDOVER_REBUILD restoring (store->record_access);
+        store->skin_main = store->skin_undo;
+    }
     if (on_skin_changed)
         on_skin_changed();
     setVisible (false);

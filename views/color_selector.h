@@ -7,10 +7,12 @@
 //
 // Message thread only. Every write into the live skin, the raw copies of "cancel" and of a
 // loaded file included, runs in a message-thread handler and so between two paints (the
-// OpenGL render thread paints under the message-manager lock); the audio path reads single
-// colour words of it (docs/threads.md). The file choosers and the right-click menu are
-// asynchronous and reach the panel through a SafePointer; what they do with their result is
-// a public operation of its own (loadSkinFrom, saveSkinTo, applyMenuItem), which tests call.
+// OpenGL render thread paints under the message-manager lock); audio blocks read the
+// position strokes, so the whole-skin writes (a template, a file, "cancel") pass the
+// hand-over on record_access and single colours are stored relaxed (docs/threads.md).
+// The file choosers and the right-click menu are asynchronous and reach the panel through
+// a SafePointer; what they do with their result is a public operation of its own
+// (loadSkinFrom, saveSkinTo, applyMenuItem), which tests call.
 #pragma once
 
 #include "engine/skin.h"

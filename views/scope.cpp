@@ -137,6 +137,11 @@ void SCOPE::resized()
         constrainer.on_split_changed();
 }
 
+int waveSplitPixel (int layersHeight, float waveSplit) noexcept
+{
+    return juce::jmax (0, (int) juce::jmin ((float) (layersHeight - 50), (float) layersHeight * waveSplit));
+}
+
 void SCOPE::layoutLayers (bool placeVerticalZoom)
 {
     const auto& fft = store->fft;
@@ -172,7 +177,7 @@ void SCOPE::layoutLayers (bool placeVerticalZoom)
         // Waveform above, spectrum below; the spectrum keeps at least 50 pixels.
         store->split_present = 1;
         const int h = layers_area.getHeight();
-        const int split = juce::jmax (0, (int) juce::jmin ((float) (h - 50), (float) h * store->wave_split));
+        const int split = waveSplitPixel (h, store->wave_split);
         const int y = layers_area.getY();
         fft_layer.setBounds (layers_area.getX(), y + split, layers_area.getWidth(), juce::jmax (0, h - split));
         fft_layer.setOpaque (true);

@@ -22,6 +22,10 @@
 struct TSOUND_STORE;
 class TOOLBAR;
 
+// Where the split line lies in layers h pixels high for a waveform share: trunc(h x share),
+// leaving the spectrum at least 50 pixels. The waveform layer is that many pixels high.
+int waveSplitPixel (int layersHeight, float waveSplit) noexcept;
+
 class SCOPE : public juce::Component
 {
 public:

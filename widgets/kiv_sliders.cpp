@@ -279,7 +279,10 @@ kiv_sliderInt::~kiv_sliderInt() = default;
 
 int kiv_sliderInt::valueFromPosition (float p) const noexcept
 {
-    const double v = scale().valueFromPosition (p);
+    // Linear: whole steps counted from the minimum, so a negative minimum holds a step's
+    // width like every other value (truncating the sum would round those towards zero).
+    const double v = logarithmic ? scale().valueFromPosition (p)
+                                 : (double) min + std::trunc (((double) max - (double) min) * (double) p);
     if (! std::isfinite (v))
         return min;
     return (int) juce::jlimit ((double) INT32_MIN, (double) INT32_MAX, v);
