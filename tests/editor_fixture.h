@@ -8,6 +8,7 @@
 #include "engine/sound_store.h"
 #include "tests/fixture.h"
 #include "tools/host_editor_window.h"
+#include "tools/host_message_loop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -48,7 +48,7 @@ TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAu
     HOST_EDITOR_WINDOW window ("menus", editor);
     window.toFront (true);
     THOST_AUDIO_THREAD audio (processor);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    runMessageLoopFor (300);
 
     const auto before = processor.store->fft.optimize_redux;
     const auto cell = editor->toolbar.localAreaToGlobal (editor->toolbar.cells[CELL_FFT].bounds).getCentre();
@@ -70,10 +70,10 @@ TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAu
 
     const auto deadline = juce::Time::getMillisecondCounter() + 5000;
     while (! closed && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        runMessageLoopFor (50);
     if (! closed)
         juce::PopupMenu::dismissAllActiveMenus();   // leave no modal loop behind a failure
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    runMessageLoopFor (100);
 
     if (! opened)
         GTEST_SKIP() << "no test extension on this display";

@@ -401,7 +401,7 @@ struct TSTRESS
                 else
                     transport_bpm = 40.0 + pick (200);                // tempo change
                 break;
-            default: juce::MessageManager::getInstance()->runDispatchLoopUntil (1); break;
+            default: runMessageLoopFor (1); break;
         }
         // "Use Open GL" stays off, whichever step turned it on (a settings page, a restored or
         // damaged block, a default file): with two GL contexts attached and detached at this
