@@ -12,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 // A pointer event at p in the component's coordinates, with these buttons held, pressed
@@ -49,6 +50,35 @@ inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, juc
                 ++count;
         }
     return count;
+}
+
+// Answers the component that is modal `delayMs` from now (a dialog or a file chooser's
+// box): `answer` may fill it in, or delete its owner, before it closes with `result`. A
+// box that went with its owner is not closed again.
+inline void answerModalLater (int result, std::function<void (juce::Component&)> answer = {}, int delayMs = 50)
+{
+    juce::Timer::callAfterDelay (delayMs, [result, answer]
+    {
+        juce::Component::SafePointer<juce::Component> modal (juce::Component::getCurrentlyModalComponent());
+        if (modal == nullptr)
+            return;
+        if (answer)
+            answer (*modal);
+        if (modal != nullptr)
+            modal->exitModalState (result);
+    });
+}
+
+// Runs the message loop until nothing is modal and the callbacks of what closed have run,
+// for at most `timeoutMs`; true when nothing is modal any more.
+inline bool runUntilNoModal (int timeoutMs = 5000)
+{
+    auto* modals = juce::ModalComponentManager::getInstance();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (modals->getNumModalComponents() > 0 && juce::Time::getMillisecondCounter() < end)
+        runMessageLoopFor (10);
+    runMessageLoopFor (30);
+    return modals->getNumModalComponents() == 0;
 }
 
 // An X display is there (the test run uses xvfb-run); windows need one, and the lenient

@@ -25,17 +25,21 @@ struct DATA_MANAGER;
 class kiv_slider;
 class TOOLBAR;
 
-// The seven settings pages the cells open. Each page's code installs its hook; an empty
-// hook opens nothing. A hook builds its page anew and shows it modally (message thread).
+// A settings page the cells open: it builds the page anew, shows it and returns while it is
+// open; once it has closed (after the page's own after-close action) it calls `closed`.
+using TTOOLBAR_PAGE = std::function<void (TOOLBAR&, std::function<void()> closed)>;
+
+// The seven settings pages. Each page's code installs its hook; an empty hook opens nothing.
+// Message thread.
 struct TTOOLBAR_PAGES
 {
-    std::function<void (TOOLBAR&)> meters;       // "meters", right button
-    std::function<void (TOOLBAR&)> spectrogram;  // "Img", right button
-    std::function<void (TOOLBAR&)> fft;          // "FFT", left button
-    std::function<void (TOOLBAR&)> paint;        // "skin"
-    std::function<void (TOOLBAR&)> channels;     // "LR", left button
-    std::function<void (TOOLBAR&)> values;       // "show"
-    std::function<void (TOOLBAR&)> sync;         // "beat", left button
+    TTOOLBAR_PAGE meters;       // "meters", right button
+    TTOOLBAR_PAGE spectrogram;  // "Img", right button
+    TTOOLBAR_PAGE fft;          // "FFT", left button
+    TTOOLBAR_PAGE paint;        // "skin"
+    TTOOLBAR_PAGE channels;     // "LR", left button
+    TTOOLBAR_PAGE values;       // "show"
+    TTOOLBAR_PAGE sync;         // "beat", left button
 };
 
 class TOOLBAR : public juce::Component
@@ -102,14 +106,16 @@ public:
     void editSoundName (int positionId);
     void bounceToWav();
 
-    // The settings pages: each runs its hook from `pages`.
-    void showMetersMenu();
-    void showSpectrogramMenu();
-    void showFftMenu();
-    void showPaintMenu();
-    void showChannelsMenu();
-    void showValuesMenu();
-    void showSyncMenu();
+    // The settings pages: each runs its hook from `pages` and returns while the page is open.
+    // `closed` runs once the page has closed (at once without a hook), and only while this
+    // toolbar still exists.
+    void showMetersMenu (std::function<void()> closed = {});
+    void showSpectrogramMenu (std::function<void()> closed = {});
+    void showFftMenu (std::function<void()> closed = {});
+    void showPaintMenu (std::function<void()> closed = {});
+    void showChannelsMenu (std::function<void()> closed = {});
+    void showValuesMenu (std::function<void()> closed = {});
+    void showSyncMenu (std::function<void()> closed = {});
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -138,7 +144,8 @@ private:
     void finishPositionDrag();
     void dragPosition (const juce::MouseEvent& e);
     void dragHue (float s);
-    void pressCell (int cell, const juce::MouseEvent& e);
+    // The press on a cell; `finish` is the rest of the click, called once.
+    void pressCell (int cell, const juce::MouseEvent& e, const std::function<void()>& finish);
     void showAbout();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TOOLBAR)
