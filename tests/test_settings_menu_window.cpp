@@ -147,6 +147,18 @@ TEST (AsyncPage, AClickReturnsWhileThePageShowsAndItsCellRefreshesWhenItCloses)
     EXPECT_EQ (openModals(), 1);
     EXPECT_NE (findOnDesktop ("Optimize redux"), nullptr);
 
+    // A combo box row opens its list the same way; the pick applies when the list closes.
+    auto* grid = dynamic_cast<kiv_combobox*> (findOnDesktop (" Grid: "));
+    ASSERT_NE (grid, nullptr);
+    const auto gridBefore = s.fft.grid;
+    grid->mouseDown (pointerEvent (*grid, { 20, 10 }));
+    EXPECT_EQ (openModals(), 2);
+    juce::Component::getCurrentlyModalComponent()->exitModalState (3);
+    runMessageLoopFor (50);
+    EXPECT_EQ (openModals(), 1);
+    EXPECT_EQ (s.fft.grid, 2);
+    EXPECT_NE (s.fft.grid, gridBefore);
+
     // What a row changes; the cell shows it only after the page has closed.
     s.fft.show_fft = 1;
     s.fft.fft_only = 1;
