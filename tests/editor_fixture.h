@@ -81,6 +81,14 @@ inline bool runUntilNoModal (int timeoutMs = 5000)
     return modals->getNumModalComponents() == 0;
 }
 
+// The text typed into a dialog's "text" field.
+inline void typeInto (juce::Component& dialog, const juce::String& text)
+{
+    if (auto* window = dynamic_cast<juce::AlertWindow*> (&dialog))
+        if (auto* editor = window->getTextEditor ("text"))
+            editor->setText (text);
+}
+
 // An X display is there (the test run uses xvfb-run); windows need one, and the lenient
 // X error handler a host would have.
 inline bool haveDisplay()

@@ -100,10 +100,14 @@ public:
     void clearView();
     void clearAll();
 
-    // Dialogs (toolbar_dialogs.cpp, wav_bounce.cpp): modal shells over the pure functions of
-    // toolbar_dialogs.h and wav_bounce.h.
-    double askValue (const juce::String& title, double current, double minimum, double maximum);
-    void editSoundName (int positionId);
+    // Dialogs (toolbar_dialogs.cpp, wav_bounce.cpp): shells over the pure functions of
+    // toolbar_dialogs.h and wav_bounce.h. Each opens and returns at once; what follows the
+    // answer runs when the dialog or chooser closes, and only while this toolbar exists.
+    // askValue answers the new value (`current` on Cancel).
+    void askValue (const juce::String& title, double current, double minimum, double maximum,
+                   std::function<void (double)> answered);
+    // The sound-name dialog of a position; `closed` runs after it, applied or not.
+    void editSoundName (int positionId, std::function<void()> closed = {});
     void bounceToWav();
 
     // The settings pages: each runs its hook from `pages` and returns while the page is open.

@@ -485,6 +485,14 @@ void TOOLBAR::mouseDoubleClick (const juce::MouseEvent& e)
         return;
 
     auto& s = *store;
+    // The end of every double click; after a dialog, once it has closed.
+    auto finish = [this]
+    {
+        relaxedStore (store->redraw_waves, 1);
+        fireRepaint();
+        repaint();
+    };
+
     if (hovered_cell == CELL_SCALE)
     {
         double peak = 1.0;
@@ -500,19 +508,22 @@ void TOOLBAR::mouseDoubleClick (const juce::MouseEvent& e)
     else if (hovered_cell == CELL_LAT)
     {
         const bool sound = s.view.is_sound != 0;
-        const double v = askValue (sound ? "Sound Latency offset" : "Global Latency offset", latencyValue(),
-                                   RANGE_LATENCY.lo, RANGE_LATENCY.hi);
-        setLatency ((int64_t) v);
-        refreshCell (CELL_LAT);
+        askValue (sound ? "Sound Latency offset" : "Global Latency offset", latencyValue(), RANGE_LATENCY.lo,
+                  RANGE_LATENCY.hi, [this, finish] (double v)
+                  {
+                      setLatency ((int64_t) v);
+                      refreshCell (CELL_LAT);
+                      finish();
+                  });
+        return;
     }
     else if (hovered_cell >= 0 && hovered_cell < TOOLBAR_COLUMNS && e.mods.isCtrlDown())
     {
-        editSoundName (positionId (hovered_cell));
+        editSoundName (positionId (hovered_cell), finish);
+        return;
     }
 
-    relaxedStore (s.redraw_waves, 1);
-    fireRepaint();
-    repaint();
+    finish();
 }
 
 // ---- wheel --------------------------------------------------------------------------------------
