@@ -89,6 +89,26 @@ inline void typeInto (juce::Component& dialog, const juce::String& text)
             editor->setText (text);
 }
 
+// The file named in a file chooser's box (the framework's own: this machine has no native
+// one); false when the box holds no file browser.
+inline bool nameFileIn (juce::Component& box, const juce::File& file)
+{
+    std::function<juce::FileBrowserComponent* (juce::Component&)> find = [&] (juce::Component& c) -> juce::FileBrowserComponent*
+    {
+        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&c))
+            return browser;
+        for (auto* child : c.getChildren())
+            if (auto* found = find (*child))
+                return found;
+        return nullptr;
+    };
+    auto* browser = find (box);
+    if (browser == nullptr)
+        return false;
+    browser->setFileName (file.getFullPathName());
+    return true;
+}
+
 // An X display is there (the test run uses xvfb-run); windows need one, and the lenient
 // X error handler a host would have.
 inline bool haveDisplay()

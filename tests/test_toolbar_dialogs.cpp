@@ -143,16 +143,18 @@ TEST (NameDialog, TheDialogRenamesThroughItsFilterWhenItClosesAndCancelChangesNo
     EXPECT_EQ (closed, 2);
 }
 
-TEST (ModalOwnerGone, TheToolbarsDialogsDoNothingAfterTheToolbarWentAway)
+TEST (ModalOwnerGone, TheToolbarsDialogsAndBounceChooserDoNothingAfterTheToolbarWentAway)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "needs an X display";
     const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
     const juce::ModifierKeys ctrl (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
     struct Case { const char* what; int cell; juce::ModifierKeys mods; bool doubleClick; };
     const Case cases[] = {
         { "latency dialog", CELL_LAT, left, true },
         { "sound name dialog", 0, ctrl, true },
+        { "bounce chooser", CELL_FREEZE, right, false },
     };
     for (const auto& c : cases)
     {
@@ -162,12 +164,16 @@ TEST (ModalOwnerGone, TheToolbarsDialogsDoNothingAfterTheToolbarWentAway)
         s.view.setMode (0);
         s.global_latency = 7;
         s.slots[0].name = "kick";
+        s.view.visible_start = 0;
+        s.view.visible_end = 100;
         s.redraw_waves = 0;
+        const auto file = f.home.documents.getChildFile ("gone.wav");
 
         // Answered, after the host closed the editor (and the toolbar with it) meanwhile.
-        answerModalLater (1, [&f] (juce::Component& dialog)
+        answerModalLater (1, [&f, file] (juce::Component& dialog)
         {
             typeInto (dialog, "123");
+            nameFileIn (dialog, file);
             f.toolbar.reset();
         });
         f.hover (c.cell);
@@ -181,6 +187,8 @@ TEST (ModalOwnerGone, TheToolbarsDialogsDoNothingAfterTheToolbarWentAway)
         EXPECT_EQ (f.toolbar, nullptr);
         EXPECT_EQ (s.global_latency, 7);
         EXPECT_EQ (s.slots[0].name, "kick");
+        EXPECT_FALSE (file.exists());
+        EXPECT_TRUE (f.record().last_bounce_path.isEmpty());
         EXPECT_EQ (s.redraw_waves, 0);
         EXPECT_EQ (f.repaints, 0);
     }

@@ -19,6 +19,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 struct TSOUND_STORE;
 struct DATA_MANAGER;
@@ -79,6 +80,7 @@ public:
     juce::Rectangle<int> drag_rect;
     double latency_drag_rest = 0.0;   // the part of a latency drag not yet a whole sample
     TTOOLBAR_PAGES pages;
+    std::unique_ptr<juce::FileChooser> bounce_chooser;   // the bounce's chooser while it is open
 
     static constexpr int METERS_CELL = 30;
 

@@ -119,14 +119,15 @@ void TOOLBAR::bounceToWav()
     if (record == nullptr)
         return;
 
-    juce::FileChooser chooser ("Write Wav to file:", juce::File (store->last_folder), "*.wav", true);
+    bounce_chooser = std::make_unique<juce::FileChooser> ("Write Wav to file:", juce::File (store->last_folder), "*.wav", true);
     const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                       | juce::FileBrowserComponent::warnAboutOverwriting;
-    if (! chooser.showDialog (flags, nullptr))
-        return;
-
-    const auto file = chooser.getResult();
-    if (file == juce::File())
-        return;
-    bounceToFile (*store, *record, file);
+    // The chooser goes with this toolbar, its callback with it; the callback checks all the same.
+    bounce_chooser->launchAsync (flags, [safe = juce::Component::SafePointer<TOOLBAR> (this)] (const juce::FileChooser& c)
+    {
+        const auto file = c.getResult();
+        if (safe == nullptr || safe->record == nullptr || file == juce::File())
+            return;
+        bounceToFile (*safe->store, *safe->record, file);
+    });
 }
