@@ -76,7 +76,7 @@ TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAu
     while (! closed && juce::Time::getMillisecondCounter() < deadline)
         runMessageLoopFor (50);
     if (! closed)
-        juce::PopupMenu::dismissAllActiveMenus();   // leave no modal loop behind a failure
+        juce::PopupMenu::dismissAllActiveMenus();   // leave no menu open behind a failure
     runMessageLoopFor (100);
 
     if (! opened)
