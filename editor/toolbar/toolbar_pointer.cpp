@@ -311,7 +311,7 @@ int32_t& TOOLBAR::latencyValue()
 void TOOLBAR::setLatency (int64_t value)
 {
     const int32_t v = clampToRange (value, RANGE_LATENCY);
-    latencyValue() = v;
+    relaxedStore (latencyValue(), v);   // audio blocks read it
     if (store->view.is_sound && record != nullptr)
         record->setSoundLatency (selectedPositionId(), v);
 }
