@@ -355,3 +355,54 @@ TEST (WavBounce, UnwritableFolderKeepsTheOldPathAndSaysSo)
     EXPECT_FALSE (bounceToFile (s, f.record(), f.home.documents));
     EXPECT_EQ (f.record().last_bounce_path, good.getFullPathName());
 }
+
+TEST (BounceTakesSamples, TheFileHoldsTheTraceOfTheClickNotOneChangedWhileTheChooserIsOpen)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    struct Case { int result; bool written; };
+    for (const auto& c : { Case { 1, true }, Case { 0, false } })
+    {
+        SCOPED_TRACE (c.result);
+        TTOOLBAR_FIXTURE f;
+        auto& s = f.store();
+        s.channel_mode = 4;   // L+R: a stereo file
+        s.view.setMode (0);
+        s.view.visible_start = 0;
+        s.view.visible_end = 1000;
+        for (int i = 0; i < 1000; ++i)
+        {
+            s.traces[0][0][i] = 0.25f;
+            s.traces[0][1][i] = -0.5f;
+        }
+        const auto file = f.home.documents.getChildFile ("taken.wav");
+
+        answerModalLater (c.result, [&s, file] (juce::Component& box)
+        {
+            // The display runs on while the user picks the file: the next sweep overwrites the trace.
+            for (int i = 0; i < 1000; ++i)
+            {
+                s.traces[0][0][i] = 0.75f;
+                s.traces[0][1][i] = 0.125f;
+            }
+            EXPECT_TRUE (nameFileIn (box, file));
+        });
+        f.hover (CELL_FREEZE);
+        f.bar().mouseDown (f.event (f.centreOf (CELL_FREEZE), juce::ModifierKeys::rightButtonModifier));
+        EXPECT_TRUE (runUntilNoModal());
+        f.bar().mouseUp (f.event (f.centreOf (CELL_FREEZE), {}));
+
+        EXPECT_EQ (file.exists(), c.written);
+        EXPECT_EQ (f.record().last_bounce_path, c.written ? file.getFullPathName() : juce::String());
+        if (! c.written)
+            continue;
+        const auto r = readWav (file);
+        ASSERT_EQ (r.channels, 2);
+        ASSERT_EQ (r.samples, 1000);
+        for (int i = 0; i < 1000; ++i)
+        {
+            ASSERT_EQ (r.buffer.getSample (0, i), 0.25f) << i;
+            ASSERT_EQ (r.buffer.getSample (1, i), -0.5f) << i;
+        }
+    }
+}
