@@ -11,9 +11,10 @@ PACKAGES := build-essential cmake pkg-config ccache \
             libglu1-mesa-dev libpng-dev libjpeg-dev zlib1g-dev \
             xvfb xauth libxtst6 fonts-liberation clang libclang-rt-14-dev
 
-# Tests that press real keys and buttons on the X display: one at a time, on a display of their
-# own, since any other test's window could take their clicks.
-REAL_INPUT_TESTS := ^(OverlayWindow|SettingsMenuWindow)\.
+# Tests that press real keys and buttons on the X display, or keep a menu open (it closes when
+# its window loses the focus): one at a time, on a display of their own, since any other
+# test's window could take their clicks or the focus.
+REAL_INPUT_TESTS := ^(OverlayWindow|SettingsMenuWindow|AsyncPage)\.
 XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
 # Every test of the build folder it runs in: the real-input ones first, then the rest in parallel.
 CTEST_ALL = $(XVFB) ctest --output-on-failure -R '$(REAL_INPUT_TESTS)' && $(XVFB) ctest --output-on-failure -j $(JOBS) -E '$(REAL_INPUT_TESTS)'

@@ -23,9 +23,11 @@ pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 endif()
 
+# No modal loops: inside a host a modal loop runs only the plug-in's own windows and freezes
+# the host's, so every page, dialog and chooser opens asynchronously.
 target_compile_definitions(trelvik_juce
     PUBLIC
-        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=1
         JUCE_USE_FLAC=0

@@ -160,10 +160,8 @@ bool TrelvikAudioProcessorEditor::handleIconPress (const juce::MouseEvent& e, ju
     {
         if (p.y < 15)
         {
-            // The chooser runs a modal loop, during which the host may close this editor.
-            juce::Component::SafePointer<juce::Component> safe (this);
-            snapshot.save (this);
-            return safe == nullptr;
+            snapshot.save (this, snapshot_chooser);
+            return false;
         }
         snapshot.pending = 0;
         repaint();

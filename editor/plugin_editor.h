@@ -129,6 +129,7 @@ public:
     juce::Rectangle<int> fps_box;
     juce::Rectangle<int> conflict_banner;
     TDRAG_TRACKER drag_tracker;
+    std::unique_ptr<juce::FileChooser> snapshot_chooser;   // while a snapshot's file is asked for
 
     juce::VBlankAttachment frame_attachment;
     // Applies the "Use Open GL" switch once, after the delay openGLChanged gives it.

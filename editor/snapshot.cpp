@@ -54,14 +54,18 @@ TSAVE_RESULT TSNAPSHOT::saveTo (const juce::File& file)
     return writeSnapshot (image, file);
 }
 
-void TSNAPSHOT::save (juce::Component* editor)
+void TSNAPSHOT::save (juce::Component* editor, std::unique_ptr<juce::FileChooser>& chooser)
 {
-    // The host may close the editor while the chooser runs.
+    // The host may close the editor while the chooser is open. The snapshot lives in the store.
     juce::Component::SafePointer<juce::Component> safe (editor);
-    juce::FileChooser chooser ("Write .png to file:", startFile (juce::Time::getCurrentTime()), "*.png");
-    if (! chooser.browseForFileToSave (true))
-        return;
-
-    const auto result = saveTo (chooser.getResult());
-    showSaveResult (result, safe.getComponent());
+    chooser = std::make_unique<juce::FileChooser> ("Write .png to file:", startFile (juce::Time::getCurrentTime()), "*.png");
+    const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                      | juce::FileBrowserComponent::warnAboutOverwriting;
+    chooser->launchAsync (flags, [this, safe] (const juce::FileChooser& c)
+    {
+        const auto file = c.getResult();
+        if (safe == nullptr || file == juce::File())
+            return;
+        showSaveResult (saveTo (file), safe.getComponent());
+    });
 }

@@ -203,8 +203,10 @@ struct TSNAPSHOT
     // Writes image to file (format by extension) without ever losing an existing file;
     // folder := the file's folder. The result is what the message box says.
     TSAVE_RESULT saveTo (const juce::File& file);
-    // Asks for a file, writes, reports in an asynchronous box owned by the editor.
-    void save (juce::Component* editor);
+    // Asks for a file and returns at once; once one is chosen, writes and reports in an
+    // asynchronous box owned by the editor. The editor keeps the chooser; with the editor
+    // gone, nothing is written.
+    void save (juce::Component* editor, std::unique_ptr<juce::FileChooser>& chooser);
 };
 
 struct TICONS

@@ -8,9 +8,11 @@
 #include "engine/sound_store.h"
 #include "tests/fixture.h"
 #include "tools/host_editor_window.h"
+#include "tools/host_message_loop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 // A pointer event at p in the component's coordinates, with these buttons held, pressed
@@ -48,6 +50,63 @@ inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, juc
                 ++count;
         }
     return count;
+}
+
+// Answers the component that is modal `delayMs` from now (a dialog or a file chooser's
+// box): `answer` may fill it in, or delete its owner, before it closes with `result`. A
+// box that went with its owner is not closed again.
+inline void answerModalLater (int result, std::function<void (juce::Component&)> answer = {}, int delayMs = 50)
+{
+    juce::Timer::callAfterDelay (delayMs, [result, answer]
+    {
+        juce::Component::SafePointer<juce::Component> modal (juce::Component::getCurrentlyModalComponent());
+        if (modal == nullptr)
+            return;
+        if (answer)
+            answer (*modal);
+        if (modal != nullptr)
+            modal->exitModalState (result);
+    });
+}
+
+// Runs the message loop until nothing is modal and the callbacks of what closed have run,
+// for at most `timeoutMs`; true when nothing is modal any more.
+inline bool runUntilNoModal (int timeoutMs = 5000)
+{
+    auto* modals = juce::ModalComponentManager::getInstance();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (modals->getNumModalComponents() > 0 && juce::Time::getMillisecondCounter() < end)
+        runMessageLoopFor (10);
+    runMessageLoopFor (30);
+    return modals->getNumModalComponents() == 0;
+}
+
+// The text typed into a dialog's "text" field.
+inline void typeInto (juce::Component& dialog, const juce::String& text)
+{
+    if (auto* window = dynamic_cast<juce::AlertWindow*> (&dialog))
+        if (auto* editor = window->getTextEditor ("text"))
+            editor->setText (text);
+}
+
+// The file named in a file chooser's box (the framework's own: this machine has no native
+// one); false when the box holds no file browser.
+inline bool nameFileIn (juce::Component& box, const juce::File& file)
+{
+    std::function<juce::FileBrowserComponent* (juce::Component&)> find = [&] (juce::Component& c) -> juce::FileBrowserComponent*
+    {
+        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&c))
+            return browser;
+        for (auto* child : c.getChildren())
+            if (auto* found = find (*child))
+                return found;
+        return nullptr;
+    };
+    auto* browser = find (box);
+    if (browser == nullptr)
+        return false;
+    browser->setFileName (file.getFullPathName());
+    return true;
 }
 
 // An X display is there (the test run uses xvfb-run); windows need one, and the lenient

@@ -19,7 +19,7 @@ using Rect = juce::Rectangle<int>;
 // Runs the message loop for a while (timers, async callbacks).
 void pumpMessages (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    runMessageLoopFor (ms);
 }
 }
 

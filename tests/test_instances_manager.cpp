@@ -292,3 +292,30 @@ TEST (InstancesManager, OpensFromTheToolbarInEitherView)
     EXPECT_TRUE (setup.set_manager.isVisible());
     EXPECT_FALSE (setup.isOpaque());
 }
+
+TEST (ModalOwnerGone, TheGroupDialogAppliesAndFlashesOnCloseAndNothingAfterThePanelWentAway)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    struct Case { bool ownerGone; const char* name; };
+    for (const auto& c : { Case { false, "Drums" }, Case { true, "C" } })
+    {
+        SCOPED_TRACE (c.ownerGone);
+        TINSTANCES_FIXTURE f (1);
+        auto& s = f.store();
+        auto& p = f.panel();
+        const auto flashes = s.flash.rects.size();
+
+        answerModalLater (1, [&f, &c] (juce::Component& dialog)
+        {
+            typeInto (dialog, "Drums");
+            if (c.ownerGone)
+                f.setup.reset();   // the host closed the editor, the panel with it
+        });
+        p.mouseDoubleClick (f.event (p, p.group_label_rects[2].getCentre().roundToInt()));
+        EXPECT_EQ (s.groups.group_names[2], "C");   // open: nothing applied yet
+        EXPECT_TRUE (runUntilNoModal());
+        EXPECT_EQ (s.groups.group_names[2], c.name);
+        EXPECT_EQ (s.flash.rects.size(), flashes + (c.ownerGone ? 0 : 1));
+    }
+}

@@ -22,7 +22,7 @@ const Mods NONE {};
 
 void pumpMessages (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    runMessageLoopFor (ms);
 }
 
 // An editor of 960 x 240 at 44.1 kHz and 120 bpm over a 2-beat sweep (44100 samples): the

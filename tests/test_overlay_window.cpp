@@ -11,7 +11,7 @@ namespace
 {
 void pumpMessages (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    runMessageLoopFor (ms);
 }
 }
 

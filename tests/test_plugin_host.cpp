@@ -258,7 +258,7 @@ TEST_P (PluginHostFormat, OpensAndClosesItsEditorInAHostWindow)
     input.clear();
     for (int block = 0; block < 10; ++block)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        runMessageLoopFor (20);
         EXPECT_TRUE (passesUntouched (input, 512));
     }
 

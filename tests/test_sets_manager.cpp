@@ -203,3 +203,35 @@ TEST (SetsManager, EditsKeepTheNameRulesAndOpaqueColours)
     applySetEdit (s, 32, "x", juce::Colours::red);
     EXPECT_EQ (s.groups.group_names.size(), 8);
 }
+
+TEST (ModalOwnerGone, TheSetDialogAppliesOnCloseAndNothingAfterItsManagerWentAway)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    struct Case { bool ownerGone; const char* name; uint32_t colour; };
+    for (const auto& c : { Case { false, "Chorus", 0xff123456u }, Case { true, " ", 0xff000000u } })
+    {
+        SCOPED_TRACE (c.ownerGone);
+        TINSTANCES_FIXTURE f (1);
+        auto& s = f.store();
+        s.sets.names.set (5, " ");
+        s.sets.colours[5] = (int32_t) 0xff000000u;
+        auto& m = openSets (f);
+
+        answerModalLater (1, [&f, &c] (juce::Component& dialog)
+        {
+            typeInto (dialog, "Chorus");
+            for (auto* child : dialog.getChildren())
+                if (auto* selector = dynamic_cast<juce::ColourSelector*> (child))
+                    selector->setCurrentColour (juce::Colour (0x80123456u));
+            if (c.ownerGone)
+                f.setup.reset();   // the host closed the editor, the panel with it
+        });
+        const auto p = m.cells[5].getCentre().roundToInt();
+        m.mouseDoubleClick (TINSTANCES_FIXTURE::event (m, p));
+        EXPECT_EQ (s.sets.names[5], " ");   // open: nothing applied yet
+        EXPECT_TRUE (runUntilNoModal());
+        EXPECT_EQ (s.sets.names[5], c.name);
+        EXPECT_EQ ((uint32_t) s.sets.colours[5], c.colour);
+    }
+}

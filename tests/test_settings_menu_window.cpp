@@ -1,10 +1,14 @@
 // A settings page in a real window on the virtual display while an audio thread runs the
 // processor: a real click (through the X server) on the toolbar's "FFT" cell opens the FFT
 // page over the editor, another flips one of its toggles, and a real Escape closes it.
+// And pages opened by a click on a toolbar without a window: the click returns while the
+// page shows, its after-close action runs when it closes, and not after the toolbar is gone.
 #include "editor/menus/fft_menu.h"
+#include "editor/menus/toolbar_pages.h"
 #include "editor/toolbar/toolbar.h"
 #include "engine/fft_config.h"
 #include "tests/editor_fixture.h"
+#include "tests/toolbar_fixture.h"
 #include "tools/host_audio_thread.h"
 #include "tools/host_x_input.h"
 
@@ -48,7 +52,7 @@ TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAu
     HOST_EDITOR_WINDOW window ("menus", editor);
     window.toFront (true);
     THOST_AUDIO_THREAD audio (processor);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    runMessageLoopFor (300);
 
     const auto before = processor.store->fft.optimize_redux;
     const auto cell = editor->toolbar.localAreaToGlobal (editor->toolbar.cells[CELL_FFT].bounds).getCentre();
@@ -70,10 +74,10 @@ TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAu
 
     const auto deadline = juce::Time::getMillisecondCounter() + 5000;
     while (! closed && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        runMessageLoopFor (50);
     if (! closed)
-        juce::PopupMenu::dismissAllActiveMenus();   // leave no modal loop behind a failure
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        juce::PopupMenu::dismissAllActiveMenus();   // leave no menu open behind a failure
+    runMessageLoopFor (100);
 
     if (! opened)
         GTEST_SKIP() << "no test extension on this display";
@@ -84,4 +88,109 @@ TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAu
     EXPECT_GE (repaints, 1);   // the after-close repaint
     EXPECT_EQ (settings_menu_open, 1);
     EXPECT_GT (audio.blocks.load(), 10);
+}
+
+namespace
+{
+int openModals()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+
+// The toolbar in a window of its own with the keyboard focus, as in an editor: a menu of a
+// process without a focused window closes itself.
+void showOnDesktop (TOOLBAR& bar)
+{
+    bar.addToDesktop (0);
+    bar.setVisible (true);
+    bar.toFront (true);
+    runMessageLoopFor (100);
+}
+
+// A page that would hold the click until it closed is closed after a while; the timer goes
+// with the test.
+struct TCLOSE_PAGES_LATER : juce::Timer
+{
+    explicit TCLOSE_PAGES_LATER (int ms) { startTimer (ms); }
+    ~TCLOSE_PAGES_LATER() override { stopTimer(); }
+    void timerCallback() override
+    {
+        stopTimer();
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
+};
+}
+
+TEST (AsyncPage, AClickReturnsWhileThePageShowsAndItsCellRefreshesWhenItCloses)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    TTOOLBAR_FIXTURE f;
+    auto& s = f.store();
+    auto& bar = f.bar();
+    installSettingsPages (bar);
+    showOnDesktop (bar);
+    s.fft.show_fft = 0;
+    s.fft.fft_only = 0;
+    bar.refreshCells();
+    TCLOSE_PAGES_LATER guard (3000);
+
+    f.hover (CELL_FFT);
+    bar.mouseDown (f.event (f.centreOf (CELL_FFT)));
+    bar.mouseUp (f.event (f.centreOf (CELL_FFT), {}));
+    EXPECT_EQ (openModals(), 1);   // the click has returned; the page is open
+
+    int ticks = 0;
+    juce::Timer::callAfterDelay (20, [&ticks] { ++ticks; });
+    runMessageLoopFor (200);
+    EXPECT_EQ (ticks, 1);          // timers go on while the page is open
+    EXPECT_EQ (openModals(), 1);
+    EXPECT_NE (findOnDesktop ("Optimize redux"), nullptr);
+
+    // A combo box row opens its list the same way; the pick applies when the list closes.
+    auto* grid = dynamic_cast<kiv_combobox*> (findOnDesktop (" Grid: "));
+    ASSERT_NE (grid, nullptr);
+    const auto gridBefore = s.fft.grid;
+    grid->mouseDown (pointerEvent (*grid, { 20, 10 }));
+    EXPECT_EQ (openModals(), 2);
+    juce::Component::getCurrentlyModalComponent()->exitModalState (3);
+    runMessageLoopFor (50);
+    EXPECT_EQ (openModals(), 1);
+    EXPECT_EQ (s.fft.grid, 2);
+    EXPECT_NE (s.fft.grid, gridBefore);
+
+    // What a row changes; the cell shows it only after the page has closed.
+    s.fft.show_fft = 1;
+    s.fft.fft_only = 1;
+    s.repaint_all = 0;
+    EXPECT_EQ (bar.cells[CELL_FFT].label, "FFT-");
+    EXPECT_EQ (f.repaints, 0);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (runUntilNoModal());
+    EXPECT_EQ (bar.cells[CELL_FFT].label, "FFT");   // the after-close action
+    EXPECT_EQ (f.repaints, 1);
+    EXPECT_EQ (s.repaint_all, 1);                    // then the rest of the click
+    EXPECT_EQ (findOnDesktop ("Optimize redux"), nullptr);
+}
+
+TEST (ModalOwnerGone, APageWhoseToolbarWentAwayClosesWithoutReachingIt)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    TTOOLBAR_FIXTURE f;
+    auto& s = f.store();
+    installSettingsPages (f.bar());
+    TCLOSE_PAGES_LATER guard (3000);
+
+    f.hover (CELL_IMG);
+    f.bar().mouseDown (f.event (f.centreOf (CELL_IMG), juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (openModals(), 1);
+    s.repaint_all = 0;
+    f.toolbar.reset();   // the host closes the editor while the page is open
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (runUntilNoModal());
+    EXPECT_EQ (f.toolbar, nullptr);
+    EXPECT_EQ (f.repaints, 0);
+    EXPECT_EQ (s.repaint_all, 0);
 }

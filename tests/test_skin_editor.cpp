@@ -367,7 +367,7 @@ TEST (SkinEditor, CancelRestoresTheSkinOfTheOpening)
     t.panel.setVisible (true);
     t.panel.template_combo.setSelectedId (3, juce::sendNotificationSync);   // "2_mid"
     t.panel.close_button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    runMessageLoopFor (20);
     EXPECT_FALSE (t.panel.isVisible());
     EXPECT_EQ (t.skin().getColor (COLOUR_BACKGROUND), 0xFF404040u);
 }
@@ -551,13 +551,13 @@ TEST (SkinEditor, RightClickMenuOutlivesThePanelSafely)
 
     panel->mouseDown (pointerEvent (*panel, panel->swatches[3].bounds.getCentre(), juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (panel->selected, 3);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    runMessageLoopFor (50);
     EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
     // The panel goes while its menu is open; the menu's answer then reaches nobody.
     panel.reset();
     juce::PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    runMessageLoopFor (50);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (std::memcmp (&before, &getSoundStore()->skin_main, sizeof (TSKIN3)), 0);
 }

@@ -414,7 +414,7 @@ struct TSTRESS
                     transport_bpm = 40.0 + pick (200);                // tempo change
                 break;
             case 21: if (e != nullptr) editSkin (*e); break;
-            default: juce::MessageManager::getInstance()->runDispatchLoopUntil (1); break;
+            default: runMessageLoopFor (1); break;
         }
         // "Use Open GL" stays off, whichever step turned it on (a settings page, a restored or
         // damaged block, a default file): with two GL contexts attached and detached at this

@@ -500,9 +500,15 @@ TEST (Toolbar, CellsSteerViewsFreezeAndOpenOnlyTheirPages)
     auto& s = f.store();
     auto& bar = f.bar();
     juce::StringArray opened;
-    bar.pages.sync = [&opened] (TOOLBAR& t) { opened.add ("sync"); t.hz_slider = reinterpret_cast<kiv_slider*> (&t); };
-    bar.pages.paint = [&opened] (TOOLBAR&) { opened.add ("paint"); };
-    bar.pages.meters = [&opened] (TOOLBAR&) { opened.add ("meters"); };
+    // Pages that close as soon as they open.
+    bar.pages.sync = [&opened] (TOOLBAR& t, std::function<void()> closed)
+    {
+        opened.add ("sync");
+        t.hz_slider = reinterpret_cast<kiv_slider*> (&t);
+        closed();
+    };
+    bar.pages.paint = [&opened] (TOOLBAR&, std::function<void()> closed) { opened.add ("paint"); closed(); };
+    bar.pages.meters = [&opened] (TOOLBAR&, std::function<void()> closed) { opened.add ("meters"); closed(); };
     int instancesShown = 0, metersToggled = 0;
     bar.on_open_instances = [&instancesShown] { ++instancesShown; };
     bar.on_toggle_meters = [&metersToggled] { ++metersToggled; };

@@ -1,5 +1,6 @@
-// The value dialog's and the name dialog's rules, the modal value dialog itself answered by
-// a timer, and the WAV bounce read back with the framework's WAV reader.
+// The value dialog's and the name dialog's rules, the dialogs themselves answered by a timer
+// (they open and return at once, and answer when they close, only while their toolbar
+// exists), and the WAV bounce read back with the framework's WAV reader.
 #include "tests/toolbar_fixture.h"
 #include "tests/editor_fixture.h"
 #include "editor/toolbar/wav_bounce.h"
@@ -40,31 +41,27 @@ TEST (ValueDialog, ShowsTheCurrentValueAsAWholeNumber)
     EXPECT_EQ (valueDialogLabel (0.0, 16777215.0), "Enter value: 0.0 - 16777215.0");
 }
 
-TEST (ValueDialog, TheModalDialogReturnsTheAnswerAndCancelKeepsTheValue)
+TEST (ValueDialog, TheDialogAnswersWhenItClosesAndCancelKeepsTheValue)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "needs an X display";
     TTOOLBAR_FIXTURE f;
     f.store().sample_rate = 48000.0;
 
-    // Answers the dialog once it runs: types the text and presses the button of `result`.
-    auto answer = [] (juce::String text, int result)
+    struct Case { int result; double expected; };
+    for (const auto& c : { Case { VALUE_MS, 480.0 }, Case { VALUE_CANCEL, 16777215.0 } })
     {
-        juce::Timer::callAfterDelay (50, [text, result]
+        answerModalLater (c.result, [] (juce::Component& dialog)
         {
-            if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
-            {
-                EXPECT_EQ (window->getTextEditorContents ("text"), "16777215");
-                window->getTextEditor ("text")->setText (text);
-                window->exitModalState (result);
-            }
+            EXPECT_EQ (dynamic_cast<juce::AlertWindow&> (dialog).getTextEditorContents ("text"), "16777215");
+            typeInto (dialog, "10");
         });
-    };
-
-    answer ("10", VALUE_MS);
-    EXPECT_DOUBLE_EQ (f.bar().askValue ("Global Latency offset", 16777215.0, 0.0, 16777215.0), 480.0);
-    answer ("10", VALUE_CANCEL);
-    EXPECT_DOUBLE_EQ (f.bar().askValue ("Global Latency offset", 16777215.0, 0.0, 16777215.0), 16777215.0);
+        double answer = -1.0;
+        f.bar().askValue ("Global Latency offset", 16777215.0, 0.0, 16777215.0, [&answer] (double v) { answer = v; });
+        EXPECT_EQ (answer, -1.0);   // open: no answer yet
+        EXPECT_TRUE (runUntilNoModal());
+        EXPECT_DOUBLE_EQ (answer, c.expected) << c.result;
+    }
 }
 
 TEST (NameDialog, FilterKeepsSixteenAllowedCharacters)
@@ -106,7 +103,7 @@ TEST (NameDialog, AppliedNameReachesThePositionAndItsCopies)
     applySoundName (f.record(), 128, "x");   // no such position: nothing
 }
 
-TEST (NameDialog, TheModalDialogRenamesThroughItsFilterAndCancelChangesNothing)
+TEST (NameDialog, TheDialogRenamesThroughItsFilterWhenItClosesAndCancelChangesNothing)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "needs an X display";
@@ -116,31 +113,85 @@ TEST (NameDialog, TheModalDialogRenamesThroughItsFilterAndCancelChangesNothing)
 
     auto answer = [] (juce::String typed, int result)
     {
-        juce::Timer::callAfterDelay (50, [typed, result]
+        answerModalLater (result, [typed] (juce::Component& dialog)
         {
-            if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
-            {
-                EXPECT_EQ (window->getTextEditorContents ("text"), "0");
-                auto* text = window->getTextEditor ("text");
-                // What the window's own filter lets through (typing into a focused editor
-                // under the virtual display is not reliable).
-                text->setText ({});
-                auto* filter = text->getInputFilter();
-                ASSERT_NE (filter, nullptr);
-                text->setText (filter->filterNewText (*text, typed));
-                window->exitModalState (result);
-            }
+            auto& window = dynamic_cast<juce::AlertWindow&> (dialog);
+            EXPECT_EQ (window.getTextEditorContents ("text"), "0");
+            auto* text = window.getTextEditor ("text");
+            // What the window's own filter lets through (typing into a focused editor
+            // under the virtual display is not reliable).
+            text->setText ({});
+            auto* filter = text->getInputFilter();
+            ASSERT_NE (filter, nullptr);
+            text->setText (filter->filterNewText (*text, typed));
         });
     };
 
+    int closed = 0;
     answer (juce::String::fromUTF8 ("kick/\xc3\xa9 drum 12345678"), 0);
-    f.bar().editSoundName (0);
+    f.bar().editSoundName (0, [&closed] { ++closed; });
+    EXPECT_TRUE (runUntilNoModal());
     EXPECT_EQ (s.slots[0].name, "0  ");
+    EXPECT_EQ (closed, 1);
 
     answer (juce::String::fromUTF8 ("kick/\xc3\xa9 drum 12345678"), 1);
-    f.bar().editSoundName (0);
+    f.bar().editSoundName (0, [&closed] { ++closed; });
+    EXPECT_EQ (s.slots[0].name, "0  ");   // open: nothing applied yet
+    EXPECT_TRUE (runUntilNoModal());
     EXPECT_EQ (s.slots[0].name, "kick drum 123456");
     EXPECT_EQ (f.bar().cells[0].label, "kick drum 123456");
+    EXPECT_EQ (closed, 2);
+}
+
+TEST (ModalOwnerGone, TheToolbarsDialogsAndBounceChooserDoNothingAfterTheToolbarWentAway)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys ctrl (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    struct Case { const char* what; int cell; juce::ModifierKeys mods; bool doubleClick; };
+    const Case cases[] = {
+        { "latency dialog", CELL_LAT, left, true },
+        { "sound name dialog", 0, ctrl, true },
+        { "bounce chooser", CELL_FREEZE, right, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TTOOLBAR_FIXTURE f;
+        auto& s = f.store();
+        s.view.setMode (0);
+        s.global_latency = 7;
+        s.slots[0].name = "kick";
+        s.view.visible_start = 0;
+        s.view.visible_end = 100;
+        s.redraw_waves = 0;
+        const auto file = f.home.documents.getChildFile ("gone.wav");
+
+        // Answered, after the host closed the editor (and the toolbar with it) meanwhile.
+        answerModalLater (1, [&f, file] (juce::Component& dialog)
+        {
+            typeInto (dialog, "123");
+            nameFileIn (dialog, file);
+            f.toolbar.reset();
+        });
+        f.hover (c.cell);
+        const auto event = f.event (f.centreOf (c.cell), c.mods);
+        if (c.doubleClick)
+            f.bar().mouseDoubleClick (event);
+        else
+            f.bar().mouseDown (event);
+        EXPECT_TRUE (runUntilNoModal());
+
+        EXPECT_EQ (f.toolbar, nullptr);
+        EXPECT_EQ (s.global_latency, 7);
+        EXPECT_EQ (s.slots[0].name, "kick");
+        EXPECT_FALSE (file.exists());
+        EXPECT_TRUE (f.record().last_bounce_path.isEmpty());
+        EXPECT_EQ (s.redraw_waves, 0);
+        EXPECT_EQ (f.repaints, 0);
+    }
 }
 
 namespace
@@ -303,4 +354,55 @@ TEST (WavBounce, UnwritableFolderKeepsTheOldPathAndSaysSo)
     // A path that is a folder cannot be written either.
     EXPECT_FALSE (bounceToFile (s, f.record(), f.home.documents));
     EXPECT_EQ (f.record().last_bounce_path, good.getFullPathName());
+}
+
+TEST (BounceTakesSamples, TheFileHoldsTheTraceOfTheClickNotOneChangedWhileTheChooserIsOpen)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    struct Case { int result; bool written; };
+    for (const auto& c : { Case { 1, true }, Case { 0, false } })
+    {
+        SCOPED_TRACE (c.result);
+        TTOOLBAR_FIXTURE f;
+        auto& s = f.store();
+        s.channel_mode = 4;   // L+R: a stereo file
+        s.view.setMode (0);
+        s.view.visible_start = 0;
+        s.view.visible_end = 1000;
+        for (int i = 0; i < 1000; ++i)
+        {
+            s.traces[0][0][i] = 0.25f;
+            s.traces[0][1][i] = -0.5f;
+        }
+        const auto file = f.home.documents.getChildFile ("taken.wav");
+
+        answerModalLater (c.result, [&s, file] (juce::Component& box)
+        {
+            // The display runs on while the user picks the file: the next sweep overwrites the trace.
+            for (int i = 0; i < 1000; ++i)
+            {
+                s.traces[0][0][i] = 0.75f;
+                s.traces[0][1][i] = 0.125f;
+            }
+            EXPECT_TRUE (nameFileIn (box, file));
+        });
+        f.hover (CELL_FREEZE);
+        f.bar().mouseDown (f.event (f.centreOf (CELL_FREEZE), juce::ModifierKeys::rightButtonModifier));
+        EXPECT_TRUE (runUntilNoModal());
+        f.bar().mouseUp (f.event (f.centreOf (CELL_FREEZE), {}));
+
+        EXPECT_EQ (file.exists(), c.written);
+        EXPECT_EQ (f.record().last_bounce_path, c.written ? file.getFullPathName() : juce::String());
+        if (! c.written)
+            continue;
+        const auto r = readWav (file);
+        ASSERT_EQ (r.channels, 2);
+        ASSERT_EQ (r.samples, 1000);
+        for (int i = 0; i < 1000; ++i)
+        {
+            ASSERT_EQ (r.buffer.getSample (0, i), 0.25f) << i;
+            ASSERT_EQ (r.buffer.getSample (1, i), -0.5f) << i;
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "editor/about/markup_depth.h"
 #include "editor/about/update_check.h"
 #include "platform/https_exchange.h"
+#include "tests/editor_fixture.h"
 #include "tests/local_service_fixture.h"
 #include "tools/host_editor_window.h"
 
@@ -360,5 +361,38 @@ TEST (UpdateTlsFallback, Tls12AloneWhereThePairIsRefused)
         });
         EXPECT_EQ (taken, c.taken);
         EXPECT_EQ (asked, c.asked);
+    }
+}
+
+TEST (ModalOwnerGone, TheVersionsChoiceShowsTheChangeLogAndAsksNothingAfterThePanelWentAway)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    auto* modals = juce::ModalComponentManager::getInstance();
+    struct Case { bool ownerGone; size_t requests; int dialogs; };
+    for (const auto& c : { Case { false, 2, 1 }, Case { true, 1, 0 } })
+    {
+        SCOPED_TRACE (c.ownerGone);
+        TLOCAL_SERVICE local (TLOCAL_SERVICE::MODE::https, TLOCAL_SERVICE::okReply (versionDocument ("1.3.10")));
+        ASSERT_TRUE (local.running());
+        auto panel = std::make_unique<juce::Component>();
+
+        // "show change log", after the host closed the editor (the panel with it) meanwhile.
+        answerModalLater (2, [&panel, &c] (juce::Component&)
+        {
+            if (c.ownerGone)
+                panel.reset();
+        });
+        checkForUpdates (panel.get(), serviceFor (local));
+        EXPECT_EQ (modals->getNumModalComponents(), 1);   // returned with the versions dialog open
+
+        const auto end = juce::Time::getMillisecondCounter() + 3000;
+        while (local.requests().size() < c.requests && juce::Time::getMillisecondCounter() < end)
+            runMessageLoopFor (10);
+        runMessageLoopFor (100);
+        EXPECT_EQ (local.requests().size(), c.requests);
+        EXPECT_EQ (modals->getNumModalComponents(), c.dialogs);   // the change log, or nothing
+        modals->cancelAllModalComponents();
+        EXPECT_TRUE (runUntilNoModal());
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/processor.h"
 #include "engine/sound_store.h"
 #include "tools/host_editor_window.h"
+#include "tools/host_message_loop.h"
 #include "tools/host_screenshot.h"
 
 #include <cmath>
@@ -64,12 +65,11 @@ bool demoAbout (const juce::File& picture, juce::String& error)
         if (n == 50)
             editor->scope.about.setVisible (true);
         const auto due = start + (n + 1) * 10.0;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (
-            juce::jmax (1, (int) std::ceil (due - juce::Time::getMillisecondCounterHiRes())));
+        runMessageLoopFor (juce::jmax (1, (int) std::ceil (due - juce::Time::getMillisecondCounterHiRes())));
     }
 
     window->toFront (false);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    runMessageLoopFor (150);
     const auto image = captureHostWindow();
     window.reset();
     processor.setPlayHead (nullptr);

@@ -10,6 +10,7 @@
 #include "engine/sound_store.h"
 #include "tools/host_audio_thread.h"
 #include "tools/host_editor_window.h"
+#include "tools/host_message_loop.h"
 #include "tools/host_x_input.h"
 #include "tools/host_screenshot.h"
 
@@ -25,7 +26,7 @@ bool demoFftMenu (const juce::File& out)
     window.toFront (true);
     processor.store->fft.show_fft = 1;
     THOST_AUDIO_THREAD audio (processor);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1200);
+    runMessageLoopFor (1200);
 
     const auto cell = editor->toolbar.localAreaToGlobal (editor->toolbar.cells[CELL_FFT].bounds).getCentre();
     juce::String error;

@@ -10,6 +10,7 @@
 #include "engine/slot_operations.h"
 #include "engine/sound_store.h"
 #include "tools/demo_editor.h"
+#include "tools/host_message_loop.h"
 #include "tools/host_play_head.h"
 #include "tools/host_screenshot.h"
 
@@ -89,7 +90,7 @@ bool playWithInstancesOpen (const juce::File& mapOut, const juce::File& setsOut,
         if (block == 120)
         {
             window->toFront (false);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+            runMessageLoopFor (150);
             mapPicture = captureHostWindow();
             // Its right button opens the sets view.
             editor->instances_setup.setVisible (false);
@@ -100,11 +101,11 @@ bool playWithInstancesOpen (const juce::File& mapOut, const juce::File& setsOut,
 
         const auto due = start + (block + 1) * 1000.0 * blockSize / sampleRate;
         const auto wait = (int) std::ceil (due - juce::Time::getMillisecondCounterHiRes());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (1, wait));
+        runMessageLoopFor (juce::jmax (1, wait));
     }
 
     window->toFront (false);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    runMessageLoopFor (150);
     const auto setsPicture = captureHostWindow();
     window.reset();
     processors.clear();

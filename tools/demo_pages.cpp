@@ -5,6 +5,7 @@
 // page and the screen is captured while it is open.
 #include "tools/demo_editor.h"
 #include "tools/host_audio_thread.h"
+#include "tools/host_message_loop.h"
 #include "tools/host_x_input.h"
 #include "tools/host_screenshot.h"
 #include "engine/sound_store.h"
@@ -47,7 +48,7 @@ bool demoPages (const juce::File& paintOut, const juce::File& syncOut)
     s.fft.show_fft = 1;
     s.channel_mode = 4;   // the second channel's colour beside the first
     THOST_AUDIO_THREAD audio (processor);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1200);
+    runMessageLoopFor (1200);
 
     const bool paint = capturePage (*editor, *window, CELL_SKIN, paintOut);
 
@@ -56,7 +57,7 @@ bool demoPages (const juce::File& paintOut, const juce::File& syncOut)
     s.auto_hz.octave = 2;
     s.redraw_waves = 1;
     editor->toolbar.refreshCells();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+    runMessageLoopFor (1500);
     const bool sync = capturePage (*editor, *window, CELL_BEAT, syncOut);
     return paint && sync;
 }

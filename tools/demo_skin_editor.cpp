@@ -5,6 +5,7 @@
 #include "editor/plugin_editor.h"
 #include "engine/processor.h"
 #include "tools/demo_editor.h"
+#include "tools/host_message_loop.h"
 #include "tools/host_play_head.h"
 #include "tools/host_screenshot.h"
 
@@ -56,11 +57,11 @@ bool playWithSkinEditorOpen (const juce::File& out, juce::String& error)
 
         const auto due = start + (block + 1) * 1000.0 * blockSize / sampleRate;
         const auto wait = (int) std::ceil (due - juce::Time::getMillisecondCounterHiRes());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (1, wait));
+        runMessageLoopFor (juce::jmax (1, wait));
     }
 
     window->toFront (false);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    runMessageLoopFor (150);
     const auto image = captureHostWindow();
     window.reset();
     processor.releaseResources();

@@ -1,6 +1,7 @@
 // The toolbar scene of `make demo` (demo_toolbar.h).
 #include "tools/demo_toolbar.h"
 #include "tools/host_editor_window.h"
+#include "tools/host_message_loop.h"
 #include "tools/host_screenshot.h"
 #include "engine/preset.h"
 
@@ -75,9 +76,9 @@ bool writeToolbarDemo (const juce::File& bundle, const juce::File& out)
             advanceTransport (plugins[p]->getTransport(), blockSize, rate);
         }
         const auto wait = (int) std::ceil (start + played - juce::Time::getMillisecondCounterHiRes());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (1, wait));
+        runMessageLoopFor (juce::jmax (1, wait));
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    runMessageLoopFor (200);
 
     const auto window = captureHostWindow();
     plugins.clear();

@@ -1,6 +1,6 @@
 // An audio thread for in-process pictures and tests: runs a processor's blocks (a sine,
 // 10 ms blocks at 48 kHz, a running transport at 120 bpm) on a thread of its own until it
-// is destroyed, so the message thread is free to run modal loops meanwhile.
+// is destroyed, so the message thread is free to run its message loop meanwhile.
 // Threads: constructed and destroyed on the message thread; the blocks run on its thread.
 #pragma once
 

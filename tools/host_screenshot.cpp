@@ -1,5 +1,6 @@
 #include "tools/host_screenshot.h"
 #include "tools/host_editor_window.h"
+#include "tools/host_message_loop.h"
 
 #include <cmath>
 #include <vector>
@@ -76,13 +77,13 @@ juce::Image playAndCaptureEditor (HOST_PLUGIN& plugin, const TSCREENSHOT_RUN& ru
         // Real time: the editor's frame tick runs from the message loop meanwhile.
         const auto due = start + played;
         const auto wait = (int) std::ceil (due - juce::Time::getMillisecondCounterHiRes());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (1, wait));
+        runMessageLoopFor (juce::jmax (1, wait));
     }
 
     // On top, and repainted wherever another window covered it meanwhile.
     if (auto* window = findHostWindow())
         window->toFront (false);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    runMessageLoopFor (150);
 
     auto image = captureHostWindow();
     if (! image.isValid())

@@ -1,4 +1,5 @@
 #include "tools/host_x_input.h"
+#include "tools/host_message_loop.h"
 
 #include <dlfcn.h>
 
@@ -154,9 +155,9 @@ juce::Image clickAndCaptureMenu (juce::Point<int> point, juce::Component& around
 
     const auto deadline = juce::Time::getMillisecondCounter() + 5000;
     while (! finished && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        runMessageLoopFor (50);
     juce::PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    runMessageLoopFor (100);
     if (! picture.isValid())
         error = "no picture";
     return picture;

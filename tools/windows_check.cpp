@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/platform.h"
 #include "tools/host_editor_window.h"
+#include "tools/host_message_loop.h"
 #include "tools/host_options.h"
 #include "tools/host_plugin.h"
 
@@ -152,7 +153,7 @@ void checkBuild (TCHECKS& checks, LOADER load, const juce::File& file, juce::Ran
     juce::AudioBuffer<float> silence (2, 512);
     for (int block = 0; block < 25 && editor; ++block)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        runMessageLoopFor (20);
         silence.clear();
         editor = plugin->process (silence.getArrayOfWritePointers(), 2, 512);
     }
@@ -172,7 +173,7 @@ void checkPlatform (TCHECKS& checks)
     probe.setBounds (100, 100, 200, 100);
     probe.addToDesktop (0);
     probe.setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    runMessageLoopFor (50);
     const auto hz = platform::monitorRefreshHz (probe);
     probe.removeFromDesktop();
 

@@ -83,14 +83,13 @@ void kiv_combobox::mouseDown (const juce::MouseEvent&)
                              .withTargetComponent (this)
                              .withTargetScreenArea (getScreenBounds())
                              .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::upwards);
+    // The list closes after the press returned; its page (and this row) may be gone by then.
     juce::Component::SafePointer<kiv_combobox> self (this);
-   #if JUCE_MODAL_LOOPS_PERMITTED
-    const int r = list.showMenu (options);
-   #else
-    const int r = 0;
-   #endif
-    if (self != nullptr)
-        applyListResult (r);
+    list.showMenuAsync (options, [self] (int r)
+    {
+        if (self != nullptr)
+            self->applyListResult (r);
+    });
 }
 
 void kiv_combobox::mouseDrag (const juce::MouseEvent& e)

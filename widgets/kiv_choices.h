@@ -1,5 +1,6 @@
 // The choice widgets of the settings pages, each bound to an int index into its item list:
-//   kiv_combobox  one line "prefix + current item"; a click opens the list as its own menu
+//   kiv_combobox  one line "prefix + current item"; a click opens the list as its own menu,
+//                 which applies the pick when it closes
 //   kiv_listbox   every item in a cell, side by side or stacked
 //   kiv_mx        the items in a grid of 4 columns by 3 rows
 // They write the index, refresh the caption, then call on_select with the new index.

@@ -4,10 +4,10 @@
 // the hover flag and the font, and keeps the pointer inside the widget during drags while a
 // settings menu is open.
 //
-// Message thread only: built by a page builder, destroyed when the page returns. The values
-// written are read by audio threads without locks (docs/threads.md); a widget whose bound
-// value is part of an analyser configuration is given a write guard, so the write itself
-// happens inside a THANDOVER_REBUILD.
+// Message thread only: built by a page builder, destroyed once the page's menu has closed.
+// The values written are read by audio threads without locks (docs/threads.md); a widget
+// whose bound value is part of an analyser configuration is given a write guard, so the
+// write itself happens inside a THANDOVER_REBUILD.
 #pragma once
 
 #include "engine/handover.h"

@@ -1,6 +1,7 @@
 // The update check: reading the service's reply, comparing builds, the message and the
 // two dialogs. Message thread. The request itself is in update_transport.cpp.
 #include "editor/about/update_check.h"
+#include "editor/modal_dialog.h"
 
 #include "editor/about/markup_depth.h"
 #include "engine/log.h"
@@ -174,23 +175,30 @@ std::unique_ptr<juce::AlertWindow> makeChangeLogDialog (const juce::String& chan
 
 void checkForUpdates (juce::Component* anchor)
 {
-    // The host may close the editor while a dialog runs: ask for the owner afresh each time.
-    juce::Component::SafePointer<juce::Component> safe (anchor);
-    const auto service = defaultUpdateService();
+    checkForUpdates (anchor, defaultUpdateService());
+}
+
+void checkForUpdates (juce::Component* anchor, const TUPDATE_SERVICE& service)
+{
     const auto result = runUpdateCheck (service);
 
-    const int choice = makeVersionsDialog (result, topLevelOf (safe.getComponent()))->runModalLoop();
-
-    if (choice == 2)
+    // The host may close the editor while a dialog is open: then the choice does nothing.
+    juce::Component::SafePointer<juce::Component> safe (anchor);
+    openModalDialog (makeVersionsDialog (result, topLevelOf (anchor)), anchor,
+                     [safe, service, newer = result.newer] (juce::AlertWindow&, int choice)
     {
-        const auto changeLog = fetchChangeLog (service);
-        makeChangeLogDialog (changeLog, topLevelOf (safe.getComponent()))->runModalLoop();
-    }
-    else if (choice == 1 && result.newer)
-    {
-        // Only the fixed page of the configured service, never an address from a reply.
-        const auto page = downloadPageAddress (service);
-        if (page.isNotEmpty())
-            juce::URL (page).launchInDefaultBrowser();
-    }
+        if (choice == 2)
+        {
+            const auto changeLog = fetchChangeLog (service);
+            if (auto* owner = safe.getComponent())
+                openModalDialog (makeChangeLogDialog (changeLog, topLevelOf (owner)), owner, nullptr);
+        }
+        else if (choice == 1 && newer)
+        {
+            // Only the fixed page of the configured service, never an address from a reply.
+            const auto page = downloadPageAddress (service);
+            if (page.isNotEmpty())
+                juce::URL (page).launchInDefaultBrowser();
+        }
+    });
 }

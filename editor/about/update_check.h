@@ -5,7 +5,8 @@
 // The exchange, the reply parser, the version comparison and the message are plain
 // functions so that tests drive them against a local service; checkForUpdates only adds
 // the dialogs and the browser. Everything here runs on the message thread and blocks it
-// while a request is in flight, which is why every request is bounded in time and size.
+// while a request is in flight, which is why every request is bounded in time and size;
+// the dialogs open without a loop of their own (editor/modal_dialog.h).
 //
 // The transport is deliberately narrow: https only, certificate and host name verified,
 // no redirect followed, a few seconds to connect, a bounded total time, a capped reply.
@@ -105,7 +106,10 @@ std::unique_ptr<juce::AlertWindow> makeVersionsDialog (const TUPDATE_RESULT& res
 // The second dialog: "Change log:", information icon, the text as a text block, "ok".
 std::unique_ptr<juce::AlertWindow> makeChangeLogDialog (const juce::String& changeLog, juce::Component* owner);
 
-// The button of the about panel: asks, shows the result, and on request the change log or
-// the download page. anchor finds the top-level component the dialogs belong to; it may
-// go away while a dialog is open. Returns when the user has closed the dialogs.
+// The button of the about panel: asks, shows the result and returns while the versions
+// dialog is open; its choice then asks for the change log and shows it, or opens the
+// download page. anchor finds the top-level component the dialogs belong to; when it has
+// gone away by the time of the choice (the host closed the editor), the choice does nothing.
 void checkForUpdates (juce::Component* anchor);
+// The same against another service (tests).
+void checkForUpdates (juce::Component* anchor, const TUPDATE_SERVICE& service);

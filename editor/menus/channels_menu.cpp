@@ -46,7 +46,5 @@ void buildChannelsPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
 
 void showChannelsMenu (const TMENU_CONTEXT& context)
 {
-    if (! showPage (buildChannelsPage, context))
-        return;
-    applyChannelMode (context);
+    showPage (buildChannelsPage, context, [context] { applyChannelMode (context); });
 }

@@ -207,9 +207,5 @@ void buildFftPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
 
 void showFftMenu (const TMENU_CONTEXT& context)
 {
-    if (! showPage (buildFftPage, context))
-        return;
-    if (context.refresh_cell)
-        context.refresh_cell (FFT_PAGE_CELL);
-    repaintScope (context);
+    showPage (buildFftPage, context, [context] { refreshCellAndScope (context, FFT_PAGE_CELL); });
 }

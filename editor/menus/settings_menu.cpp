@@ -32,7 +32,7 @@ void openSettingsPage (TMENU_PAGE& page, const TMENU_CONTEXT& context, int itemW
     };
 }
 
-void showMenu (TMENU_PAGE& page, const TMENU_CONTEXT& context)
+void showMenu (TMENU_PAGE& page, const TMENU_CONTEXT& context, std::function<void()> closed)
 {
     // The target component first: setting it also sets the area, which the cell then replaces.
     auto options = juce::PopupMenu::Options();
@@ -41,18 +41,31 @@ void showMenu (TMENU_PAGE& page, const TMENU_CONTEXT& context)
     options = options.withTargetScreenArea (context.cell_area.translated (-page.left_offset, 0))
                   .withStandardItemHeight (page.standard_height)
                   .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::upwards);
-   #if JUCE_MODAL_LOOPS_PERMITTED
-    page.menu.showMenu (options);
-   #endif
+    // The result is not used: the widgets wrote their values while the menu was open.
+    page.menu.showMenuAsync (options, [closed = std::move (closed)] (int)
+    {
+        if (closed)
+            closed();
+    });
 }
 
-bool showPage (void (*build) (TMENU_PAGE&, const TMENU_CONTEXT&), const TMENU_CONTEXT& context)
+bool showPage (void (*build) (TMENU_PAGE&, const TMENU_CONTEXT&), const TMENU_CONTEXT& context,
+               std::function<void()> afterClose)
 {
     if (context.store == nullptr)
         return false;
-    TMENU_PAGE page;
-    build (page, context);
-    showMenu (page, context);
+    // The widgets are the open menu's rows: the page lives until the menu has closed (a menu
+    // that never shows drops its callback, and the page with it).
+    auto page = std::make_shared<TMENU_PAGE>();
+    build (*page, context);
+    showMenu (*page, context, [page, afterClose = std::move (afterClose), opener = context.on_closed]() mutable
+    {
+        if (afterClose)
+            afterClose();
+        if (opener)
+            opener();
+        page.reset();
+    });
     return true;
 }
 
@@ -66,6 +79,13 @@ void repaintScope (const TMENU_CONTEXT& context)
 {
     if (context.on_repaint)
         context.on_repaint();
+}
+
+void refreshCellAndScope (const TMENU_CONTEXT& context, int cell)
+{
+    if (context.refresh_cell)
+        context.refresh_cell (cell);
+    repaintScope (context);
 }
 
 void invalidateWaves (const TMENU_CONTEXT& context)

@@ -4,10 +4,13 @@
 //
 // A page is two functions: buildXxxPage fills a TMENU_PAGE with its rows (a test calls it
 // headless, finds a widget by its caption and fires it), and showXxxMenu opens the page:
-// builds it, shows it modally anchored on the cell that opened it, and runs the page's
-// after-close action. Every change applies the moment a widget moves; closing keeps it.
+// builds it, shows it anchored on the cell that opened it and returns while it is open;
+// when its menu closes, the page's after-close action runs. Every change applies the
+// moment a widget moves; closing keeps it.
 //
-// Message thread only, inside the menu's modal loop. Audio threads read the values the
+// Message thread only. An open page is modal (it takes the pointer and the keys) but runs
+// no loop of its own: the frame tick and the host's own timers go on meanwhile, and the
+// host may close the editor before the page closes. Audio threads read the values the
 // widgets write without locks; every reconfiguration a callback runs (FFT order, window,
 // tables, images, clears) takes fft_handover (docs/threads.md).
 #pragma once
@@ -45,10 +48,12 @@ struct TMENU_CONTEXT
     std::function<void()> relayout_editor;       // the editor lays its children out again
     std::function<TOOLBAR*()> toolbar;           // the opening toolbar while it still exists, else null
     std::function<void()> show_skin_editor;      // the scope shows its skin editor
+    std::function<void()> on_closed;             // the opener's own work once the page has closed
 };
 
 // One page while it is open: its widgets (owned here, in row order) and its menu, whose
 // items refer to them. The menu goes first on destruction, so no item outlives its widget.
+// An opened page lives on the heap until its menu has closed.
 struct TMENU_PAGE
 {
     juce::OwnedArray<kiv_item_base> widgets;
@@ -98,17 +103,22 @@ struct TMENU_PAGE
 // record's console line, and the sizes for s = menu_scale.
 void openSettingsPage (TMENU_PAGE& page, const TMENU_CONTEXT& context, int itemWidth, int itemHeight, int leftOffset);
 
-// Shows the built page modally, anchored on the context's cell moved left by the page's
-// offset, popping upwards; returns when the menu has closed.
-void showMenu (TMENU_PAGE& page, const TMENU_CONTEXT& context);
+// Shows the built page, anchored on the context's cell moved left by the page's offset,
+// popping upwards, and returns at once; `closed` runs when the menu has closed. The page
+// must outlive its menu.
+void showMenu (TMENU_PAGE& page, const TMENU_CONTEXT& context, std::function<void()> closed);
 
-// A page built by `build` and shown as above; false (nothing shown) without a store. The page
-// and its widgets are gone when this returns, so the after-close effects follow it.
-bool showPage (void (*build) (TMENU_PAGE&, const TMENU_CONTEXT&), const TMENU_CONTEXT& context);
+// A page built by `build` on the heap and shown as above; false (nothing shown, nothing run)
+// without a store. When its menu closes, `afterClose` (the page's own after-close action)
+// runs, then the context's on_closed, and then the page and its widgets are freed.
+bool showPage (void (*build) (TMENU_PAGE&, const TMENU_CONTEXT&), const TMENU_CONTEXT& context,
+               std::function<void()> afterClose = {});
 
 // The effects the page callbacks share.
 void refreshOwnCell (const TMENU_CONTEXT& context);
 void repaintScope (const TMENU_CONTEXT& context);
+// The after-close action of the FFT and spectrogram pages: their cell, then the scope.
+void refreshCellAndScope (const TMENU_CONTEXT& context, int cell);
 void invalidateWaves (const TMENU_CONTEXT& context);
 void spectrumRedraw (TSOUND_STORE& store);
 // The toolbar that opened the page, when it still exists (null headless or after it went away).

@@ -42,9 +42,5 @@ void buildSpectrogramPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
 
 void showSpectrogramMenu (const TMENU_CONTEXT& context)
 {
-    if (! showPage (buildSpectrogramPage, context))
-        return;
-    if (context.refresh_cell)
-        context.refresh_cell (SPECTROGRAM_PAGE_CELL);
-    repaintScope (context);
+    showPage (buildSpectrogramPage, context, [context] { refreshCellAndScope (context, SPECTROGRAM_PAGE_CELL); });
 }

@@ -11,7 +11,7 @@
 #include "engine/data_manager.h"
 #include "views/scope.h"
 
-TMENU_CONTEXT menuContextForCell (TOOLBAR& toolbar, int cell)
+TMENU_CONTEXT menuContextForCell (TOOLBAR& toolbar, int cell, std::function<void()> closed)
 {
     TMENU_CONTEXT context;
     context.store = toolbar.store;
@@ -47,6 +47,7 @@ TMENU_CONTEXT menuContextForCell (TOOLBAR& toolbar, int cell)
                 editor->resized();
     };
     context.toolbar = [safe]() -> TOOLBAR* { return safe.getComponent(); };
+    context.on_closed = std::move (closed);
     // The skin editor belongs to the scope, the toolbar's sibling in the editor.
     context.show_skin_editor = [safe]
     {
@@ -59,13 +60,25 @@ TMENU_CONTEXT menuContextForCell (TOOLBAR& toolbar, int cell)
     return context;
 }
 
+namespace
+{
+// The hook of the page `show` opens from `cell`.
+TTOOLBAR_PAGE pageHook (void (*show) (const TMENU_CONTEXT&), int cell)
+{
+    return [show, cell] (TOOLBAR& toolbar, std::function<void()> closed)
+    {
+        show (menuContextForCell (toolbar, cell, std::move (closed)));
+    };
+}
+}
+
 void installSettingsPages (TOOLBAR& toolbar)
 {
-    toolbar.pages.meters = [] (TOOLBAR& t) { showMetersMenu (menuContextForCell (t, METERS_PAGE_CELL)); };
-    toolbar.pages.spectrogram = [] (TOOLBAR& t) { showSpectrogramMenu (menuContextForCell (t, SPECTROGRAM_PAGE_CELL)); };
-    toolbar.pages.fft = [] (TOOLBAR& t) { showFftMenu (menuContextForCell (t, FFT_PAGE_CELL)); };
-    toolbar.pages.paint = [] (TOOLBAR& t) { showPaintMenu (menuContextForCell (t, PAINT_PAGE_CELL)); };
-    toolbar.pages.channels = [] (TOOLBAR& t) { showChannelsMenu (menuContextForCell (t, CHANNELS_PAGE_CELL)); };
-    toolbar.pages.values = [] (TOOLBAR& t) { showValuesMenu (menuContextForCell (t, VALUES_PAGE_CELL)); };
-    toolbar.pages.sync = [] (TOOLBAR& t) { showSyncMenu (menuContextForCell (t, SYNC_PAGE_CELL)); };
+    toolbar.pages.meters = pageHook (showMetersMenu, METERS_PAGE_CELL);
+    toolbar.pages.spectrogram = pageHook (showSpectrogramMenu, SPECTROGRAM_PAGE_CELL);
+    toolbar.pages.fft = pageHook (showFftMenu, FFT_PAGE_CELL);
+    toolbar.pages.paint = pageHook (showPaintMenu, PAINT_PAGE_CELL);
+    toolbar.pages.channels = pageHook (showChannelsMenu, CHANNELS_PAGE_CELL);
+    toolbar.pages.values = pageHook (showValuesMenu, VALUES_PAGE_CELL);
+    toolbar.pages.sync = pageHook (showSyncMenu, SYNC_PAGE_CELL);
 }

@@ -11,6 +11,7 @@ class TOOLBAR;
 void installSettingsPages (TOOLBAR& toolbar);
 
 // The context of a page opened from `cell`: the menus' target is the record's editor, the
-// anchor the cell's bounds on screen, and every callback reaches the toolbar only while it
-// still exists (the host may close the editor while the page's modal loop runs).
-TMENU_CONTEXT menuContextForCell (TOOLBAR& toolbar, int cell);
+// anchor the cell's bounds on screen, `closed` what the toolbar does once the page has
+// closed, and every callback reaches the toolbar only while it still exists (the host may
+// close the editor while the page is open).
+TMENU_CONTEXT menuContextForCell (TOOLBAR& toolbar, int cell, std::function<void()> closed = {});

@@ -320,11 +320,15 @@ void INSTANCES_SETUP::editGroup (int group)
     if (group < 0 || group >= GROUP_COUNT)
         return;
     auto& groups = store->groups;
-    const auto answer = runNameColourDialog (*this, "Edit group #" + juce::String (group) + " name", "Enter group name: ",
-                                             groups.group_names[group], juce::Colour ((uint32_t) groups.group_colours[group]));
-    if (! answer.applied)
-        return;
-    applyGroupEdit (*store, group, answer.name, answer.colour);
-    flash (juce::Colour ((uint32_t) groups.group_colours[group]).getHue(), group_label_rects[group]);
-    repaint();
+    openNameColourDialog (*this, "Edit group #" + juce::String (group) + " name", "Enter group name: ",
+                          groups.group_names[group], juce::Colour ((uint32_t) groups.group_colours[group]),
+                          [this, group] (const TNAME_COLOUR_RESULT& answer)
+                          {
+                              if (! answer.applied)
+                                  return;
+                              applyGroupEdit (*store, group, answer.name, answer.colour);
+                              flash (juce::Colour ((uint32_t) store->groups.group_colours[group]).getHue(),
+                                     group_label_rects[group]);
+                              repaint();
+                          });
 }

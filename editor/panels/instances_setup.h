@@ -73,7 +73,8 @@ public:
     void undoPack();
     void clearCopies();
     void deleteCopy (TINSTANCE_CELL& cell);
-    // The modal group name and colour dialog; Apply goes through applyGroupEdit.
+    // The group name and colour dialog; returns while it is open, and Apply goes through
+    // applyGroupEdit when it closes (while this panel exists).
     void editGroup (int group);
 
     // The two status lines' texts.

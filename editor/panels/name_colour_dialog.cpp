@@ -4,29 +4,46 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-TNAME_COLOUR_RESULT runNameColourDialog (juce::Component& owner, const juce::String& title, const juce::String& label,
-                                         const juce::String& name, juce::Colour colour)
+namespace
 {
-    juce::AlertWindow window (title, {}, juce::MessageBoxIconType::QuestionIcon, &owner);
-    window.addTextEditor ("text", name.trimEnd(), label);
-    if (auto* text = window.getTextEditor ("text"))
-        applyNameFilter (*text);
+// The dialog owns its colour selector, so both go when the dialog has closed.
+struct TNAME_COLOUR_WINDOW : juce::AlertWindow
+{
+    TNAME_COLOUR_WINDOW (const juce::String& title, juce::Component& owner)
+        : juce::AlertWindow (title, {}, juce::MessageBoxIconType::QuestionIcon, &owner)
+    {
+    }
 
     // The colour space and hue strip only: no preview, no alpha, no sliders.
-    juce::ColourSelector selector (juce::ColourSelector::editableColour | juce::ColourSelector::showColourspace);
+    juce::ColourSelector selector { juce::ColourSelector::editableColour | juce::ColourSelector::showColourspace };
+};
+}
+
+void openNameColourDialog (juce::Component& owner, const juce::String& title, const juce::String& label,
+                           const juce::String& name, juce::Colour colour,
+                           std::function<void (const TNAME_COLOUR_RESULT&)> closed)
+{
+    auto window = std::make_unique<TNAME_COLOUR_WINDOW> (title, owner);
+    window->addTextEditor ("text", name.trimEnd(), label);
+    if (auto* text = window->getTextEditor ("text"))
+        applyNameFilter (*text);
+
+    auto& selector = window->selector;
     selector.setCurrentColour (colour.withAlpha ((uint8_t) 0xff));
     selector.setColour (juce::ColourSelector::backgroundColourId, juce::Colours::transparentBlack);
     selector.setBounds (60, 160, 180, 150);
-    window.addAndMakeVisible (selector);
+    window->addAndMakeVisible (selector);
 
-    window.addButton ("Apply", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    showDialogCentred (window, owner, 350);
+    window->addButton ("Apply", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    TNAME_COLOUR_RESULT result;
-    result.applied = window.runModalLoop() != 0;
-    if (const auto* text = window.getTextEditor ("text"))
-        result.name = text->getText();
-    result.colour = selector.getCurrentColour().withAlpha ((uint8_t) 0xff);
-    return result;
+    showDialogCentred (std::move (window), owner, 350, [closed] (juce::AlertWindow& dialog, int result)
+    {
+        TNAME_COLOUR_RESULT answer;
+        answer.applied = result != 0;
+        answer.name = dialog.getTextEditorContents ("text");
+        answer.colour = static_cast<TNAME_COLOUR_WINDOW&> (dialog).selector.getCurrentColour().withAlpha ((uint8_t) 0xff);
+        if (closed)
+            closed (answer);
+    });
 }

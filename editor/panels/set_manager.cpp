@@ -169,13 +169,15 @@ void SET_MANAGER::editSet (int s)
     if (s < 0 || s >= SET_COUNT)
         return;
     auto& sets = store->sets;
-    const auto answer = runNameColourDialog (*this, "Edit set #" + juce::String (sets.current_set) + " name", "Enter set name: ",
-                                             s < sets.names.size() ? sets.names[s] : juce::String(),
-                                             juce::Colour ((uint32_t) sets.colours[s]));
-    if (! answer.applied)
-        return;
-    applySetEdit (*store, s, answer.name, answer.colour);
-    repaint();
+    openNameColourDialog (*this, "Edit set #" + juce::String (sets.current_set) + " name", "Enter set name: ",
+                          s < sets.names.size() ? sets.names[s] : juce::String(), juce::Colour ((uint32_t) sets.colours[s]),
+                          [this, s] (const TNAME_COLOUR_RESULT& answer)
+                          {
+                              if (! answer.applied)
+                                  return;
+                              applySetEdit (*store, s, answer.name, answer.colour);
+                              repaint();
+                          });
 }
 
 void SET_MANAGER::drawName (juce::Graphics& g, int s, juce::Rectangle<float> cell, juce::Colour colour)

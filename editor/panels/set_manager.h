@@ -35,7 +35,8 @@ public:
     void layoutCells();
     // The set under a point among the visible page's, -1 for none.
     int setAt (juce::Point<float> p) const;
-    // The modal name and colour dialog of set s; Apply goes through applySetEdit.
+    // The name and colour dialog of set s; returns while it is open, and Apply goes through
+    // applySetEdit when it closes (while this panel exists).
     void editSet (int s);
 
     TSOUND_STORE* store = nullptr;

@@ -217,27 +217,40 @@ void TOOLBAR::paint (juce::Graphics& g)
 
 namespace
 {
-void openPage (const std::function<void (TOOLBAR&)>& page, TOOLBAR& toolbar)
+void openPage (const TTOOLBAR_PAGE& page, TOOLBAR& toolbar, std::function<void()> closed)
 {
-    if (page)
-        page (toolbar);
+    if (! page)
+    {
+        if (closed)
+            closed();
+        return;
+    }
+    // The host may close the editor while the page is open.
+    juce::Component::SafePointer<TOOLBAR> self (&toolbar);
+    page (toolbar, [self, closed = std::move (closed)]
+    {
+        if (self != nullptr && closed)
+            closed();
+    });
 }
 }
 
-void TOOLBAR::showMetersMenu()      { openPage (pages.meters, *this); }
-void TOOLBAR::showSpectrogramMenu() { openPage (pages.spectrogram, *this); }
-void TOOLBAR::showFftMenu()         { openPage (pages.fft, *this); }
-void TOOLBAR::showPaintMenu()       { openPage (pages.paint, *this); }
-void TOOLBAR::showChannelsMenu()    { openPage (pages.channels, *this); }
-void TOOLBAR::showValuesMenu()      { openPage (pages.values, *this); }
+void TOOLBAR::showMetersMenu (std::function<void()> closed)      { openPage (pages.meters, *this, std::move (closed)); }
+void TOOLBAR::showSpectrogramMenu (std::function<void()> closed) { openPage (pages.spectrogram, *this, std::move (closed)); }
+void TOOLBAR::showFftMenu (std::function<void()> closed)         { openPage (pages.fft, *this, std::move (closed)); }
+void TOOLBAR::showPaintMenu (std::function<void()> closed)       { openPage (pages.paint, *this, std::move (closed)); }
+void TOOLBAR::showChannelsMenu (std::function<void()> closed)    { openPage (pages.channels, *this, std::move (closed)); }
+void TOOLBAR::showValuesMenu (std::function<void()> closed)      { openPage (pages.values, *this, std::move (closed)); }
 
-void TOOLBAR::showSyncMenu()
+void TOOLBAR::showSyncMenu (std::function<void()> closed)
 {
-    juce::Component::SafePointer<TOOLBAR> self (this);
-    openPage (pages.sync, *this);
-    // The page's "Hz" slider lived only while the page was open.
-    if (self != nullptr)
-        self->hz_slider = nullptr;
+    openPage (pages.sync, *this, [this, closed = std::move (closed)]
+    {
+        // The page's "Hz" slider lived only while the page was open.
+        hz_slider = nullptr;
+        if (closed)
+            closed();
+    });
 }
 
 void TOOLBAR::showAbout()

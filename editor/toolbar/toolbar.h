@@ -19,23 +19,28 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 struct TSOUND_STORE;
 struct DATA_MANAGER;
 class kiv_slider;
 class TOOLBAR;
 
-// The seven settings pages the cells open. Each page's code installs its hook; an empty
-// hook opens nothing. A hook builds its page anew and shows it modally (message thread).
+// A settings page the cells open: it builds the page anew, shows it and returns while it is
+// open; once it has closed (after the page's own after-close action) it calls `closed`.
+using TTOOLBAR_PAGE = std::function<void (TOOLBAR&, std::function<void()> closed)>;
+
+// The seven settings pages. Each page's code installs its hook; an empty hook opens nothing.
+// Message thread.
 struct TTOOLBAR_PAGES
 {
-    std::function<void (TOOLBAR&)> meters;       // "meters", right button
-    std::function<void (TOOLBAR&)> spectrogram;  // "Img", right button
-    std::function<void (TOOLBAR&)> fft;          // "FFT", left button
-    std::function<void (TOOLBAR&)> paint;        // "skin"
-    std::function<void (TOOLBAR&)> channels;     // "LR", left button
-    std::function<void (TOOLBAR&)> values;       // "show"
-    std::function<void (TOOLBAR&)> sync;         // "beat", left button
+    TTOOLBAR_PAGE meters;       // "meters", right button
+    TTOOLBAR_PAGE spectrogram;  // "Img", right button
+    TTOOLBAR_PAGE fft;          // "FFT", left button
+    TTOOLBAR_PAGE paint;        // "skin"
+    TTOOLBAR_PAGE channels;     // "LR", left button
+    TTOOLBAR_PAGE values;       // "show"
+    TTOOLBAR_PAGE sync;         // "beat", left button
 };
 
 class TOOLBAR : public juce::Component
@@ -75,6 +80,7 @@ public:
     juce::Rectangle<int> drag_rect;
     double latency_drag_rest = 0.0;   // the part of a latency drag not yet a whole sample
     TTOOLBAR_PAGES pages;
+    std::unique_ptr<juce::FileChooser> bounce_chooser;   // the bounce's chooser while it is open
 
     static constexpr int METERS_CELL = 30;
 
@@ -96,20 +102,26 @@ public:
     void clearView();
     void clearAll();
 
-    // Dialogs (toolbar_dialogs.cpp, wav_bounce.cpp): modal shells over the pure functions of
-    // toolbar_dialogs.h and wav_bounce.h.
-    double askValue (const juce::String& title, double current, double minimum, double maximum);
-    void editSoundName (int positionId);
+    // Dialogs (toolbar_dialogs.cpp, wav_bounce.cpp): shells over the pure functions of
+    // toolbar_dialogs.h and wav_bounce.h. Each opens and returns at once; what follows the
+    // answer runs when the dialog or chooser closes, and only while this toolbar exists.
+    // askValue answers the new value (`current` on Cancel).
+    void askValue (const juce::String& title, double current, double minimum, double maximum,
+                   std::function<void (double)> answered);
+    // The sound-name dialog of a position; `closed` runs after it, applied or not.
+    void editSoundName (int positionId, std::function<void()> closed = {});
     void bounceToWav();
 
-    // The settings pages: each runs its hook from `pages`.
-    void showMetersMenu();
-    void showSpectrogramMenu();
-    void showFftMenu();
-    void showPaintMenu();
-    void showChannelsMenu();
-    void showValuesMenu();
-    void showSyncMenu();
+    // The settings pages: each runs its hook from `pages` and returns while the page is open.
+    // `closed` runs once the page has closed (at once without a hook), and only while this
+    // toolbar still exists.
+    void showMetersMenu (std::function<void()> closed = {});
+    void showSpectrogramMenu (std::function<void()> closed = {});
+    void showFftMenu (std::function<void()> closed = {});
+    void showPaintMenu (std::function<void()> closed = {});
+    void showChannelsMenu (std::function<void()> closed = {});
+    void showValuesMenu (std::function<void()> closed = {});
+    void showSyncMenu (std::function<void()> closed = {});
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -138,7 +150,8 @@ private:
     void finishPositionDrag();
     void dragPosition (const juce::MouseEvent& e);
     void dragHue (float s);
-    void pressCell (int cell, const juce::MouseEvent& e);
+    // The press on a cell; `finish` is the rest of the click, called once.
+    void pressCell (int cell, const juce::MouseEvent& e, const std::function<void()>& finish);
     void showAbout();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TOOLBAR)

@@ -1,4 +1,5 @@
-// The value and name dialogs: their rules (toolbar_dialogs.h) and the modal shells.
+// The value and name dialogs: their rules (toolbar_dialogs.h) and the shells that show them.
+#include "editor/modal_dialog.h"
 #include "editor/toolbar/toolbar.h"
 #include "engine/data_manager.h"
 #include "engine/relaxed.h"
@@ -53,54 +54,69 @@ void applySoundName (DATA_MANAGER& record, int positionId, const juce::String& t
     relaxedStore (store.refresh_toolbar, 1);
 }
 
-// ---- modal shells ---------------------------------------------------------------------------
+// ---- shells ---------------------------------------------------------------------------------
 
-void showDialogCentred (juce::AlertWindow& window, juce::Component& owner, int height)
+void showDialogCentred (std::unique_ptr<juce::AlertWindow> window, juce::Component& owner, int height,
+                        std::function<void (juce::AlertWindow&, int)> closed)
 {
+    auto& dialog = *window;
     if (auto* top = owner.getTopLevelComponent())
-        window.centreAroundComponent (top, 350, height);
+        dialog.centreAroundComponent (top, 350, height);
     else
-        window.setSize (350, height);
-    window.setVisible (true);
-    if (auto* text = window.getTextEditor ("text"))
+        dialog.setSize (350, height);
+
+    openModalDialog (std::move (window), &owner, std::move (closed));
+    if (auto* text = dialog.getTextEditor ("text"))
     {
         text->selectAll();
         text->grabKeyboardFocus();
     }
 }
 
-double TOOLBAR::askValue (const juce::String& title, double current, double minimum, double maximum)
+void TOOLBAR::askValue (const juce::String& title, double current, double minimum, double maximum,
+                        std::function<void (double)> answered)
 {
-    juce::AlertWindow window (title, {}, juce::MessageBoxIconType::NoIcon, this);
-    window.addTextEditor ("text", valueDialogText (current), valueDialogLabel (minimum, maximum));
-    window.addButton ("Samples", VALUE_SAMPLES, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton ("Ms", VALUE_MS, juce::KeyPress (juce::KeyPress::numberPad2));
-    window.addButton ("Cancel", VALUE_CANCEL, juce::KeyPress (juce::KeyPress::escapeKey));
-    showDialogCentred (window, *this, 250);
+    auto window = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor ("text", valueDialogText (current), valueDialogLabel (minimum, maximum));
+    window->addButton ("Samples", VALUE_SAMPLES, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Ms", VALUE_MS, juce::KeyPress (juce::KeyPress::numberPad2));
+    window->addButton ("Cancel", VALUE_CANCEL, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    const int result = window.runModalLoop();
-    const auto* text = window.getTextEditor ("text");
-    return valueDialogResult (result, text != nullptr ? text->getText() : juce::String(), current,
-                              minimum, maximum, store->sample_rate);
+    auto* s = store;
+    showDialogCentred (std::move (window), *this, 250, [s, current, minimum, maximum, answered] (juce::AlertWindow& dialog, int result)
+    {
+        const double value = valueDialogResult (result, dialog.getTextEditorContents ("text"), current, minimum, maximum,
+                                                s->sample_rate);
+        if (answered)
+            answered (value);
+    });
 }
 
-void TOOLBAR::editSoundName (int positionId)
+void TOOLBAR::editSoundName (int positionId, std::function<void()> closed)
 {
     if (record == nullptr || positionId < 0 || positionId >= POSITION_COUNT)
+    {
+        if (closed)
+            closed();
         return;
+    }
 
-    juce::AlertWindow window ("Edit sound name", {}, juce::MessageBoxIconType::NoIcon, this);
-    window.addTextEditor ("text", nameDialogText (*store, positionId), nameDialogLabel (*store));
-    if (auto* text = window.getTextEditor ("text"))
+    auto window = std::make_unique<juce::AlertWindow> ("Edit sound name", juce::String(), juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor ("text", nameDialogText (*store, positionId), nameDialogLabel (*store));
+    if (auto* text = window->getTextEditor ("text"))
         applyNameFilter (*text);
-    window.addButton ("Apply", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    showDialogCentred (window, *this, 250);
+    window->addButton ("Apply", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    if (window.runModalLoop() == 0)
-        return;
-    const auto* text = window.getTextEditor ("text");
-    applySoundName (*record, positionId, text != nullptr ? text->getText() : juce::String());
-    refreshCells();
-    repaint();
+    showDialogCentred (std::move (window), *this, 250, [this, positionId, closed] (juce::AlertWindow& dialog, int result)
+    {
+        if (result != 0 && record != nullptr)
+        {
+            applySoundName (*record, positionId, dialog.getTextEditorContents ("text"));
+            refreshCells();
+            repaint();
+        }
+        if (closed)
+            closed();
+    });
 }

@@ -1,7 +1,8 @@
 // The rules of the toolbar's two small dialogs, as pure functions: what the value dialog
 // shows and what its answer becomes, and the name dialog's label, input filter and what an
-// applied name changes. The modal windows (TOOLBAR::askValue, TOOLBAR::editSoundName) are
-// thin shells over these. Message thread.
+// applied name changes. The dialogs (TOOLBAR::askValue, TOOLBAR::editSoundName) are thin
+// shells over these; they open without a loop of their own and answer in a callback.
+// Message thread.
 #pragma once
 
 #include "engine/set_operations.h"
@@ -36,6 +37,8 @@ void applyNameFilter (juce::TextEditor& editor);
 // itself; the toolbar relabels on the next frame. Ids outside 0..127 change nothing.
 void applySoundName (DATA_MANAGER& record, int positionId, const juce::String& typed);
 
-// Shows a dialog 350 pixels wide centred on the owner's window, its "text" field selected
-// and focused, ready for runModalLoop.
-void showDialogCentred (juce::AlertWindow& window, juce::Component& owner, int height);
+// Opens a dialog 350 pixels wide centred on the owner's window, its "text" field selected
+// and focused, as openModalDialog does (editor/modal_dialog.h): it returns at once, and
+// `closed` gets the window and its result while the owner still exists.
+void showDialogCentred (std::unique_ptr<juce::AlertWindow> window, juce::Component& owner, int height,
+                        std::function<void (juce::AlertWindow&, int)> closed);

@@ -99,23 +99,24 @@ void TOOLBAR::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    // A settings page runs a modal loop, during which the host may close the editor.
-    juce::Component::SafePointer<TOOLBAR> self (this);
+    // The rest of the click; after a page the press opened, once that page has closed.
+    const bool fullClear = hovered_cell == CELL_CLEAR && e.mods.isRightButtonDown();
+    auto finish = [this, fullClear]
+    {
+        if (fullClear)
+            return;
+        repaint();
+        store->repaint_all = 1;
+    };
     if (hovered_cell >= 0)
-        pressCell (hovered_cell, e);
-    if (self == nullptr)
-        return;
-    if (hovered_cell == CELL_CLEAR && e.mods.isRightButtonDown())
-        return;
-
-    repaint();
-    store->repaint_all = 1;
+        pressCell (hovered_cell, e, finish);
+    else
+        finish();
 }
 
-void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
+void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e, const std::function<void()>& finish)
 {
     auto& s = *store;
-    juce::Component::SafePointer<TOOLBAR> self (this);   // gone when a page's loop outlived the editor
     const bool left = e.mods.isLeftButtonDown();
     const bool right = e.mods.isRightButtonDown();
     const bool middle = e.mods.isMiddleButtonDown();
@@ -143,9 +144,12 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
             drag_start_group = s.currentGroup();
         }
         s.fft.redraw = 1;
+        finish();
         return;
     }
 
+    // A cell that opens a page hands the rest of its work and of the click to the page's
+    // close; the page calls it only while this toolbar exists.
     switch (cell)
     {
         case CELL_SETS:
@@ -168,18 +172,24 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
             break;
 
         case CELL_BEAT:
-            if (left)
-                showSyncMenu();
-            if (self == nullptr)
-                return;
-            if (right)
+        {
+            auto rest = [this, right, finish]
             {
-                s.scroll = s.scroll ? 0 : 1;
-                fireRepaint();
-            }
-            refreshCell (CELL_BEAT);
-            repaint();
-            break;
+                if (right)
+                {
+                    store->scroll = store->scroll ? 0 : 1;
+                    fireRepaint();
+                }
+                refreshCell (CELL_BEAT);
+                repaint();
+                finish();
+            };
+            if (left)
+                showSyncMenu (rest);
+            else
+                rest();
+            return;
+        }
 
         case CELL_LR:
             if (right)
@@ -191,7 +201,8 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
             }
             else if (left)
             {
-                showChannelsMenu();
+                showChannelsMenu (finish);
+                return;
             }
             break;
 
@@ -236,26 +247,35 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
             }
             break;
 
-        case CELL_SKIN: showPaintMenu(); break;
-        case CELL_SHOW: showValuesMenu(); break;
+        case CELL_SKIN: showPaintMenu (finish); return;
+        case CELL_SHOW: showValuesMenu (finish); return;
 
         case CELL_FFT:
             if (left)
-                showFftMenu();
+            {
+                showFftMenu (finish);
+                return;
+            }
             break;
 
         case CELL_IMG:
-            if (right)
-                showSpectrogramMenu();
-            if (self == nullptr)
-                return;
-            if (left)
+        {
+            auto rest = [this, left, finish]
             {
-                relaxedStore (s.fft.spectro.show, s.fft.spectro.show ? 0 : 1);
-                refreshCell (CELL_IMG);
-                s.fft.redraw = 1;
-            }
-            break;
+                if (left)
+                {
+                    relaxedStore (store->fft.spectro.show, store->fft.spectro.show ? 0 : 1);
+                    refreshCell (CELL_IMG);
+                    store->fft.redraw = 1;
+                }
+                finish();
+            };
+            if (right)
+                showSpectrogramMenu (rest);
+            else
+                rest();
+            return;
+        }
 
         case CELL_METERS:
             if (left)
@@ -265,7 +285,10 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
                 refreshCell (CELL_METERS);
             }
             if (right)
-                showMetersMenu();
+            {
+                showMetersMenu (finish);
+                return;
+            }
             break;
 
         case CELL_ABOUT:
@@ -275,6 +298,7 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e)
         default:
             break;
     }
+    finish();
 }
 
 // ---- latency ------------------------------------------------------------------------------------
@@ -287,7 +311,7 @@ int32_t& TOOLBAR::latencyValue()
 void TOOLBAR::setLatency (int64_t value)
 {
     const int32_t v = clampToRange (value, RANGE_LATENCY);
-    latencyValue() = v;
+    relaxedStore (latencyValue(), v);   // audio blocks read it
     if (store->view.is_sound && record != nullptr)
         record->setSoundLatency (selectedPositionId(), v);
 }
@@ -461,6 +485,14 @@ void TOOLBAR::mouseDoubleClick (const juce::MouseEvent& e)
         return;
 
     auto& s = *store;
+    // The end of every double click; after a dialog, once it has closed.
+    auto finish = [this]
+    {
+        relaxedStore (store->redraw_waves, 1);
+        fireRepaint();
+        repaint();
+    };
+
     if (hovered_cell == CELL_SCALE)
     {
         double peak = 1.0;
@@ -476,19 +508,22 @@ void TOOLBAR::mouseDoubleClick (const juce::MouseEvent& e)
     else if (hovered_cell == CELL_LAT)
     {
         const bool sound = s.view.is_sound != 0;
-        const double v = askValue (sound ? "Sound Latency offset" : "Global Latency offset", latencyValue(),
-                                   RANGE_LATENCY.lo, RANGE_LATENCY.hi);
-        setLatency ((int64_t) v);
-        refreshCell (CELL_LAT);
+        askValue (sound ? "Sound Latency offset" : "Global Latency offset", latencyValue(), RANGE_LATENCY.lo,
+                  RANGE_LATENCY.hi, [this, finish] (double v)
+                  {
+                      setLatency ((int64_t) v);
+                      refreshCell (CELL_LAT);
+                      finish();
+                  });
+        return;
     }
     else if (hovered_cell >= 0 && hovered_cell < TOOLBAR_COLUMNS && e.mods.isCtrlDown())
     {
-        editSoundName (positionId (hovered_cell));
+        editSoundName (positionId (hovered_cell), finish);
+        return;
     }
 
-    relaxedStore (s.redraw_waves, 1);
-    fireRepaint();
-    repaint();
+    finish();
 }
 
 // ---- wheel --------------------------------------------------------------------------------------

@@ -97,13 +97,18 @@ bool writeBounceFile (const juce::File& file, const juce::AudioBuffer<float>& bu
     return true;
 }
 
-bool bounceToFile (TSOUND_STORE& s, DATA_MANAGER& record, const juce::File& file)
+TBOUNCE_TAKE takeBounce (const TSOUND_STORE& s)
 {
-    const auto plan = planBounce (s);
-    const auto buffer = copyBounceSamples (s, plan);
+    TBOUNCE_TAKE take;
+    take.plan = planBounce (s);
+    take.samples = copyBounceSamples (s, take.plan);
+    return take;
+}
 
+bool writeBounce (TSOUND_STORE& s, DATA_MANAGER& record, const TBOUNCE_TAKE& take, const juce::File& file)
+{
     juce::String error;
-    if (! writeBounceFile (file, buffer, plan.sample_rate, error))
+    if (! writeBounceFile (file, take.samples, take.plan.sample_rate, error))
     {
         record.message ("Bounce failed: " + file.getFullPathName() + " (" + error + ")", 1);
         return false;
@@ -114,19 +119,28 @@ bool bounceToFile (TSOUND_STORE& s, DATA_MANAGER& record, const juce::File& file
     return true;
 }
 
+bool bounceToFile (TSOUND_STORE& s, DATA_MANAGER& record, const juce::File& file)
+{
+    return writeBounce (s, record, takeBounce (s), file);
+}
+
 void TOOLBAR::bounceToWav()
 {
     if (record == nullptr)
         return;
 
-    juce::FileChooser chooser ("Write Wav to file:", juce::File (store->last_folder), "*.wav", true);
+    // The samples on screen now; the display runs on while the user picks the file.
+    auto take = std::make_shared<const TBOUNCE_TAKE> (takeBounce (*store));
+
+    bounce_chooser = std::make_unique<juce::FileChooser> ("Write Wav to file:", juce::File (store->last_folder), "*.wav", true);
     const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                       | juce::FileBrowserComponent::warnAboutOverwriting;
-    if (! chooser.showDialog (flags, nullptr))
-        return;
-
-    const auto file = chooser.getResult();
-    if (file == juce::File())
-        return;
-    bounceToFile (*store, *record, file);
+    // The chooser goes with this toolbar, its callback with it; the callback checks all the same.
+    bounce_chooser->launchAsync (flags, [safe = juce::Component::SafePointer<TOOLBAR> (this), take] (const juce::FileChooser& c)
+    {
+        const auto file = c.getResult();
+        if (safe == nullptr || safe->record == nullptr || file == juce::File())
+            return;
+        writeBounce (*safe->store, *safe->record, *take, file);
+    });
 }

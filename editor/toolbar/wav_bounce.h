@@ -1,8 +1,9 @@
 // The WAV bounce: the visible range of the trace the view shows, written as a 32-bit float
 // WAV file at the current sample rate, 1 channel for the modes L and R, 2 (left, right)
-// for the others. The file chooser (TOOLBAR::bounceToWav) is a thin shell; these functions
-// plan, copy, write and remember the result, so the rules are tested without a window.
-// Message thread.
+// for the others. The samples are taken at the click, before the file is asked for, so the
+// file holds the sweep that was on screen. The file chooser (TOOLBAR::bounceToWav) is a
+// thin shell; these functions plan, copy, write and remember the result, so the rules are
+// tested without a window. Message thread.
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -32,7 +33,19 @@ juce::AudioBuffer<float> copyBounceSamples (const TSOUND_STORE& store, const TBO
 bool writeBounceFile (const juce::File& file, const juce::AudioBuffer<float>& buffer,
                       double sampleRate, juce::String& error);
 
-// A bounce to the chosen file. On success the store's last folder and the record's last
-// bounce path follow the file; on failure both keep their values and the console says why
-// (level 1). Returns whether the file was written.
+// What a bounce took at the click: its plan and the planned samples.
+struct TBOUNCE_TAKE
+{
+    TBOUNCE_PLAN plan;
+    juce::AudioBuffer<float> samples;
+};
+
+TBOUNCE_TAKE takeBounce (const TSOUND_STORE& store);
+
+// Writes what was taken to the chosen file. On success the store's last folder and the
+// record's last bounce path follow the file; on failure both keep their values and the
+// console says why (level 1). Returns whether the file was written.
+bool writeBounce (TSOUND_STORE& store, DATA_MANAGER& record, const TBOUNCE_TAKE& take, const juce::File& file);
+
+// Takes and writes at once.
 bool bounceToFile (TSOUND_STORE& store, DATA_MANAGER& record, const juce::File& file);
