@@ -3,6 +3,7 @@
 // order that leaves no child, record field or look-and-feel pointing at a dead editor.
 #include "editor/plugin_editor.h"
 #include "engine/relaxed.h"
+#include "editor/about/update_check.h"
 #include "editor/menus/toolbar_pages.h"
 #include "engine/log.h"
 #include "engine/processor.h"
@@ -37,6 +38,7 @@ TrelvikAudioProcessorEditor::TrelvikAudioProcessorEditor (TrelvikAudioProcessor&
     relaxedStore (record->editor, this);   // an audio block's MIDI flash looks at it
     record->on_message = [this] (const juce::String& text, int level) { console.showMessage (text, level); };
     scope.setRecord (record);
+    scope.about.on_check_updates = [] (juce::Component& anchor) { checkForUpdates (&anchor); };
     scope.zoom.drag_tracker = &drag_tracker;
     scope.zoom_vertical.drag_tracker = &drag_tracker;
     toolbar.record = record;

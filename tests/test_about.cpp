@@ -47,6 +47,7 @@ TEST (About, CaptionsIdsAndHelpTexts)
     EXPECT_EQ (about.getComponentID(), "about");
     EXPECT_FALSE (about.isVisible());
     EXPECT_EQ (about.record, &rig.first.record);
+    EXPECT_TRUE (about.on_check_updates != nullptr);   // the editor hands the panel its update check
 
     struct Case { juce::Component* widget; const char* caption; const char* help; };
     const Case cases[] = {

@@ -1,7 +1,6 @@
 // The about panel: its widgets, what they write, its layout and its picture.
 #include "views/about.h"
 
-#include "editor/about/update_check.h"
 #include "engine/data_manager.h"
 #include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
@@ -40,7 +39,11 @@ ABOUT::ABOUT()
         if (record != nullptr)
             record->saveDefaultPreset (findParentComponentOfClass<juce::AudioProcessorEditor>());
     };
-    update_button.onClick = [this] { checkForUpdates (this); };
+    update_button.onClick = [this]
+    {
+        if (on_check_updates)
+            on_check_updates (*this);
+    };
 
     for (int i = 0; i < OPTION_COUNT; ++i)
     {

@@ -6,12 +6,13 @@
 // instance of the process, and the widgets read them again each time the panel is shown.
 //
 // Message thread only. The scope creates it hidden (id "about"); the editor hands it the
-// record. The audio threads read keep_monitoring and secure_summing every block.
+// record and the update check its button runs (on_check_updates, which lives with the editor). The audio threads read keep_monitoring and secure_summing every block.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 
 struct TSOUND_STORE;
 struct DATA_MANAGER;
@@ -40,6 +41,7 @@ public:
 
     TSOUND_STORE* store = nullptr;
     DATA_MANAGER* record = nullptr;
+    std::function<void (juce::Component& anchor)> on_check_updates;   // "check for updates"; not called while unset
     juce::Rectangle<int> text_area;
     juce::TextButton close_button { "close" };
     juce::TextButton update_button { "check for updates" };
