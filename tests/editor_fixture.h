@@ -118,3 +118,13 @@ inline bool haveDisplay()
     tolerateDisplayErrors();
     return true;
 }
+
+// A window a test shows only to have it showing, as a host shows an editor: put on the
+// display below its visible area, so that whatever size a block gives it, it never covers
+// the window a screenshot test of the same parallel run is capturing.
+inline void showOffScreen (juce::Component& window)
+{
+    window.addToDesktop (0);
+    window.setTopLeftPosition (0, 4096);
+    window.setVisible (true);
+}

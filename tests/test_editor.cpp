@@ -607,10 +607,7 @@ void showLayOutAndClose (TrelvikAudioProcessor& processor, bool onDisplay)
 {
     auto editor = std::make_unique<TrelvikAudioProcessorEditor> (processor);
     if (onDisplay)
-    {
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-    }
+        showOffScreen (*editor);
     editor->updateFrame();                  // the first frame: size and shares of the block
     editor->resized();                      // a host's layout pass
     editor->mouse_moving = 1;               // pointer activity that ended long ago

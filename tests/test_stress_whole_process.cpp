@@ -224,10 +224,7 @@ struct TSTRESS
             // On the display, as a host shows it: capture runs while an editor is showing.
             editors[(size_t) i].reset (instances[(size_t) i]->createEditorIfNeeded());
             if (editors[(size_t) i] != nullptr && haveDisplay())
-            {
-                editors[(size_t) i]->addToDesktop (0);
-                editors[(size_t) i]->setVisible (true);
-            }
+                showOffScreen (*editors[(size_t) i]);
         }
     }
 
