@@ -85,6 +85,7 @@ namespace
             s.view.setMode (1);
             s.fft.show_fft = 1;
             s.fft.spectro.show = 1;
+            s.wave_split = 0.5f;   // the default: waveform and spectrum share the height
             s.show_corrolometer = s.show_vu_meter = 1;
             s.show_ref_db_lines = s.show_ref_time_lines = 1;
             s.show_wave_values = s.show_ball = s.show_peak_cross = s.show_peak_value = 1;
