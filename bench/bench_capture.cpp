@@ -9,6 +9,7 @@
 #include <ebur128.h>
 
 #include "bench/bench_fixture.h"
+#include "bench/bench_play_head.h"
 
 #include "engine/processor.h"
 
@@ -23,20 +24,6 @@ namespace
 {
     constexpr double RATE = 48000.0;
     constexpr int BLOCK = 512;
-
-    struct TBENCH_HEAD : juce::AudioPlayHead
-    {
-        juce::int64 time = 0;
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (true);
-            info.setBpm (120.0);
-            info.setTimeInSamples (time);
-            info.setPpqPosition ((double) time / RATE * 2.0);
-            return info;
-        }
-    };
 
     struct TBENCH_RIG
     {

@@ -1,6 +1,7 @@
 // One whole editor frame at 1920 x 1080 painted by the software renderer, against a plain
 // fill of the same image in the same run: the real editor tree with everything switched
-// on (the layers view of 16 positions over a 4-bar sweep, spectrum and spectrogram, the
+// on, after a sweep of live audio through its group of 16 processors (the layers view of
+// 16 positions over a 4-bar sweep, spectrum and spectrogram, the
 // overlay with its reference lines, markers, hover values, a measurement box and the
 // loudness block, both meters, the toolbar and console). BM_EditorFrameRatio reports the
 // frame over the fill, the frame's share of a 60 Hz frame, and each layer's share of the
@@ -17,11 +18,14 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_fixture.h"
+#include "bench/bench_play_head.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -30,6 +34,7 @@ namespace
     constexpr double RATE = 48000.0;
     constexpr double SAMPLES_PER_BEAT = 24000.0;        // 120 bpm
     constexpr double SWEEP = 16.0 * SAMPLES_PER_BEAT;   // "4 bars"
+    constexpr int BLOCK = 512;
 
     juce::MouseEvent pointerAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = {})
     {
@@ -71,11 +76,16 @@ namespace
         TrelvikAudioProcessor processor;
         TSOUND_STORE& s = *processor.store;
         TrelvikAudioProcessorEditor editor { processor };
+        std::vector<std::unique_ptr<TrelvikAudioProcessor>> players;   // the group's other positions
+        int group = 0;
         juce::Image image { juce::Image::RGB, WIDTH, HEIGHT, true, juce::SoftwareImageType() };
 
         TFRAME_BENCH()
         {
-            fillTraces();
+            // The editor's group: the processor's own. An earlier benchmark of the run may
+            // hold the first group; the frame then shows the next one, filled alike.
+            group = std::max (0, processor.claimed_position) / GROUP_SIZE;
+            s.groups.select (group, true);
             s.sample_rate = RATE;
             s.sync.index = 6;
             s.sync.beats = s.sync.durations[6];
@@ -97,6 +107,8 @@ namespace
 
             editor.setSize (WIDTH, HEIGHT);
             editor.updateFrame();
+            play();
+            fillTraces();
             if (editor.toolbar.on_toggle_meters)
                 editor.toolbar.on_toggle_meters();
             editor.updateFrame();
@@ -118,20 +130,71 @@ namespace
             overlay.measure_rect = { 900.0f, 120.0f, 300.0f, 80.0f };
         }
 
+        // A tone per position, louder and higher from one position to the next, with a slow
+        // swell; the right channel a little weaker and later than the left.
+        static float tone (int position, int channel, double sample)
+        {
+            const double hz = 55.0 * (position + 1);
+            const double amplitude = (0.25 + 0.04 * position) * (channel == 0 ? 1.0 : 0.8);
+            const double t = sample - (channel == 0 ? 0.0 : 7.0);
+            const double swell = 0.6 + 0.4 * std::sin (6.283185307179586 * 0.25 * t / RATE + position);
+            return (float) (amplitude * swell * std::sin (6.283185307179586 * hz * t / RATE));
+        }
+
+        // Live audio through the whole group for a sweep and a bit, as a host plays it, with
+        // the frame ticks of its clock: the analysers, spectrograms, meters and loudness hold
+        // what they hold in a host, whatever ran earlier in the process.
+        void play()
+        {
+            TBENCH_HEAD head;
+            head.rate = RATE;
+            const auto prepare = [&head] (TrelvikAudioProcessor& p)
+            {
+                p.setPlayHead (&head);
+                p.prepareToPlay (RATE, BLOCK);
+            };
+            prepare (processor);
+            while ((int) players.size() < GROUP_SIZE - 1)
+            {
+                players.push_back (std::make_unique<TrelvikAudioProcessor>());
+                prepare (*players.back());
+            }
+            std::vector<TrelvikAudioProcessor*> group_processors { &processor };
+            for (auto& p : players)
+                group_processors.push_back (p.get());
+
+            // Processors record only while some editor shows; this one is never on a screen.
+            s.slots[processor.claimed_position].editor_shown = 1;
+            s.editor_tracker.countOpen();
+
+            juce::AudioBuffer<float> buffer (2, BLOCK);
+            juce::MidiBuffer midi;
+            while ((double) head.time < SWEEP + 8.0 * BLOCK)
+            {
+                for (auto* p : group_processors)
+                {
+                    const int position = p->claimed_position - group * GROUP_SIZE;
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < BLOCK; ++i)
+                            buffer.setSample (c, i, tone (position, c, (double) (head.time + i)));
+                    p->processBlock (buffer, midi);
+                }
+                head.time += BLOCK;
+                editor.frameTickAt (1000000 + head.time * 1000 / (juce::int64) RATE);
+            }
+            for (auto* p : group_processors)
+                p->setPlayHead (nullptr);
+        }
+
         void fillTraces()
         {
             std::mt19937 random (3);
             std::normal_distribution<float> noise (0.0f, 0.02f);
             for (int p = 0; p < GROUP_SIZE; ++p)
             {
-                s.slots[p].enabled = 1;
-                const double hz = 55.0 * (p + 1);
-                const double amplitude = 0.25 + 0.04 * p;
+                s.slots[group * GROUP_SIZE + p].enabled = 1;
                 for (int i = 0; i < (int) SWEEP; ++i)
-                {
-                    const double swell = 0.6 + 0.4 * std::sin (6.283185307179586 * 0.25 * i / RATE + p);
-                    s.traces[1 + p][2][i] = (float) (amplitude * swell * std::sin (6.283185307179586 * hz * i / RATE)) + noise (random);
-                }
+                    s.traces[1 + p][2][i] = tone (p, 0, (double) i) + noise (random);
             }
         }
 
