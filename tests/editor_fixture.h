@@ -74,9 +74,7 @@ inline void answerModalLater (int result, std::function<void (juce::Component&)>
 inline bool runUntilNoModal (int timeoutMs = 5000)
 {
     auto* modals = juce::ModalComponentManager::getInstance();
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (modals->getNumModalComponents() > 0 && juce::Time::getMillisecondCounter() < end)
-        runMessageLoopFor (10);
+    runMessageLoopUntil ([modals] { return modals->getNumModalComponents() == 0; }, timeoutMs);
     runMessageLoopFor (30);
     return modals->getNumModalComponents() == 0;
 }

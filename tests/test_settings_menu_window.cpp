@@ -72,9 +72,7 @@ TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAu
     juce::Timer::callAfterDelay (1000, [&] { escaped = input.tap (KEYSYM_ESCAPE); });
     juce::Timer::callAfterDelay (1500, [&] { closed = findOnDesktop ("Optimize redux") == nullptr; });
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (! closed && juce::Time::getMillisecondCounter() < deadline)
-        runMessageLoopFor (50);
+    runMessageLoopUntil ([&closed] { return closed; }, 5000, 50);
     if (! closed)
         juce::PopupMenu::dismissAllActiveMenus();   // leave no menu open behind a failure
     runMessageLoopFor (100);

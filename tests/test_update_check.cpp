@@ -386,9 +386,7 @@ TEST (ModalOwnerGone, TheVersionsChoiceShowsTheChangeLogAndAsksNothingAfterThePa
         checkForUpdates (panel.get(), serviceFor (local));
         EXPECT_EQ (modals->getNumModalComponents(), 1);   // returned with the versions dialog open
 
-        const auto end = juce::Time::getMillisecondCounter() + 3000;
-        while (local.requests().size() < c.requests && juce::Time::getMillisecondCounter() < end)
-            runMessageLoopFor (10);
+        runMessageLoopUntil ([&local, &c] { return local.requests().size() >= c.requests; }, 3000);
         runMessageLoopFor (100);
         EXPECT_EQ (local.requests().size(), c.requests);
         EXPECT_EQ (modals->getNumModalComponents(), c.dialogs);   // the change log, or nothing

@@ -23,3 +23,11 @@ bool runMessageLoopFor (int milliseconds)
     }
     return ! messages->hasStopMessageBeenSent();
 }
+
+bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs, int stepMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        runMessageLoopFor (stepMs);
+    return done();
+}

@@ -4,6 +4,12 @@
 // offers no such call of its own. Threads: the message thread only.
 #pragma once
 
+#include <functional>
+
 // Dispatches messages for `milliseconds` (at least one pass); false once the message
 // manager has been told to stop.
 bool runMessageLoopFor (int milliseconds);
+
+// Dispatches messages in steps of `stepMs` until `done` answers true or `timeoutMs` have
+// passed; returns what `done` answers then.
+bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs, int stepMs = 10);

@@ -153,9 +153,7 @@ juce::Image clickAndCaptureMenu (juce::Point<int> point, juce::Component& around
         return {};
     }
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (! finished && juce::Time::getMillisecondCounter() < deadline)
-        runMessageLoopFor (50);
+    runMessageLoopUntil ([&finished] { return finished; }, 5000, 50);
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoopFor (100);
     if (! picture.isValid())
