@@ -57,6 +57,7 @@ private:
 // A real click at `point` that opens a popup menu, the screen captured while it is open
 // (the union of `around` and every other window on the desktop but `except`), then Escape.
 // Runs the message loop meanwhile (message thread: the menu opens while the click is
-// handled in that loop). Invalid, with the reason in `error`, when there is no test extension or no picture.
+// handled in that loop). Invalid, with the reason in `error`, when there is no test
+// extension or no picture.
 juce::Image clickAndCaptureMenu (juce::Point<int> point, juce::Component& around, const juce::Component* except,
                                  juce::String& error);

@@ -6,7 +6,8 @@
 // instance of the process, and the widgets read them again each time the panel is shown.
 //
 // Message thread only. The scope creates it hidden (id "about"); the editor hands it the
-// record and the update check its button runs (on_check_updates, which lives with the editor). The audio threads read keep_monitoring and secure_summing every block.
+// record and the update check its button runs (on_check_updates, which lives with the
+// editor). The audio threads read keep_monitoring and secure_summing every block.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
