@@ -8,6 +8,7 @@
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "views/kiv_kh.h"
+#include "widgets/modal_dialog.h"
 
 void TrelvikAudioProcessorEditor::noteMouseActivity()
 {
@@ -186,16 +187,11 @@ void TrelvikAudioProcessorEditor::handlePresetConflictPress (juce::Point<int> p)
         return;
 
     guard.dialog_shown = 1;
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::InfoIcon)
-                       .withTitle ("Detected 2 or more instances received same preset.")
-                       .withMessage (guard.help_text)
-                       .withButton ("ok")
-                       .withAssociatedComponent (this);
-
-    // The store outlives every editor; the box may close after the host closed this one.
+    // The store outlives every editor: the conflict is cleared however the box goes, by its
+    // button or with this editor.
     juce::Component::SafePointer<TrelvikAudioProcessorEditor> safe (this);
-    juce::AlertWindow::showAsync (options, [safe] (int)
+    showMessageBox (this, juce::MessageBoxIconType::InfoIcon, "Detected 2 or more instances received same preset.",
+                    guard.help_text, [safe]
     {
         getSoundStore()->preset_guard.clearConflict();
         if (auto* editor = safe.getComponent())

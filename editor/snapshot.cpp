@@ -3,6 +3,7 @@
 
 #include "engine/default_files.h"
 #include "engine/store_records.h"
+#include "widgets/modal_dialog.h"
 
 juce::String snapshotFileName (juce::Time now)
 {

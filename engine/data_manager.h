@@ -12,6 +12,7 @@
 #include <functional>
 
 struct TSOUND_STORE;
+struct TSAVE_RESULT;
 class TrelvikAudioProcessorEditor;
 class LAYER_WAVES;
 class LAYER_OVERLAY;
@@ -88,10 +89,10 @@ struct DATA_MANAGER
     // Skins and default files (skin.cpp, default_files.cpp).
     void upgradeSkin (int storedVersion);
     void loadDefaultSkin();
-    // Save and report in a message box associated with `associated` (the caller's editor).
-    void saveDefaultSkin (juce::Component* associated);
+    // Save; the result is what the caller reports in its box (showSaveResult, widgets/modal_dialog.h).
+    TSAVE_RESULT saveDefaultSkin();
     void loadDefaultPreset();
-    void saveDefaultPreset (juce::Component* associated);
+    TSAVE_RESULT saveDefaultPreset();
 
     // Settings written through an instance's original position and its copies (store_operations.cpp).
     int findOriginalSlot (int id) const;

@@ -144,19 +144,12 @@ TSAVE_RESULT storeDefaultPreset (DATA_MANAGER& record)
     return writeDefaultFile (file, &record.preset, sizeof (record.preset), "Default preset file saved to: ");
 }
 
-void showSaveResult (const TSAVE_RESULT& result, juce::Component* associated)
+TSAVE_RESULT DATA_MANAGER::saveDefaultSkin()
 {
-    juce::AlertWindow::showMessageBoxAsync (result.ok ? juce::MessageBoxIconType::InfoIcon
-                                                      : juce::MessageBoxIconType::WarningIcon,
-                                            result.title, result.text, "ok", associated);
+    return storeDefaultSkin (*this);
 }
 
-void DATA_MANAGER::saveDefaultSkin (juce::Component* associated)
+TSAVE_RESULT DATA_MANAGER::saveDefaultPreset()
 {
-    showSaveResult (storeDefaultSkin (*this), associated);
-}
-
-void DATA_MANAGER::saveDefaultPreset (juce::Component* associated)
-{
-    showSaveResult (storeDefaultPreset (*this), associated);
+    return storeDefaultPreset (*this);
 }

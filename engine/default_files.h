@@ -36,6 +36,3 @@ TSAVE_RESULT writeDefaultFile (const juce::File& file, const void* data, size_t 
 TSAVE_RESULT storeDefaultSkin (DATA_MANAGER& record);
 TSAVE_RESULT storeDefaultPreset (DATA_MANAGER& record);
 
-// Shows a saver's result in an asynchronous box with the button "ok", the information
-// icon for success and the warning icon otherwise. Message thread.
-void showSaveResult (const TSAVE_RESULT& result, juce::Component* associated);

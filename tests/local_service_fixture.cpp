@@ -276,3 +276,19 @@ void TLOCAL_SERVICE::serve()
         c.write (reply);
     }
 }
+
+TUPDATE_SERVICE serviceFor (const TLOCAL_SERVICE& local)
+{
+    TUPDATE_SERVICE service;
+    service.base_url = local.baseUrl();
+    service.extra_ca_file = local.caFile().getFullPathName();
+    service.connect_timeout_ms = 2000;
+    service.total_timeout_ms = 5000;
+    return service;
+}
+
+std::string versionDocument (const std::string& build, const char* tag)
+{
+    return "<?xml version=\"1.0\"?><VERSION><PRODUCT>trelvik</PRODUCT><" + std::string (tag) + ">" + build
+           + "</" + tag + "></VERSION>";
+}

@@ -5,6 +5,8 @@
 // Threads: the test's thread starts and reads it; one thread of its own serves.
 #pragma once
 
+#include "editor/about/update_check.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -58,3 +60,9 @@ private:
     std::atomic<bool> stop { false };
     std::thread server;
 };
+
+// The update check pointed at a local service: its certificate trusted, short timeouts.
+TUPDATE_SERVICE serviceFor (const TLOCAL_SERVICE& local);
+
+// A version reply naming `build` in the element `tag`.
+std::string versionDocument (const std::string& build, const char* tag = "BUILD");

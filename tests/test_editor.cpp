@@ -332,7 +332,7 @@ TEST (Editor, PresetConflictBannerIsDismissedByAPressOutsideNeverByPaint)
     EXPECT_EQ (guard.conflict, 0);
 }
 
-TEST (Editor, PresetConflictBoxOpensFromAPressOnTheBannerAndOutlivesTheEditor)
+TEST (Editor, PresetConflictBoxOpensFromAPressOnTheBannerAndGoesWithTheEditor)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
@@ -350,9 +350,10 @@ TEST (Editor, PresetConflictBoxOpensFromAPressOnTheBannerAndOutlivesTheEditor)
     pumpMessages (100);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
 
-    // The host closes the editor before the user answers the box.
+    // The host closes the editor before the user answers the box: the box goes with it, and
+    // the conflict (the store's) is cleared all the same.
     editor.reset();
-    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     pumpMessages (200);
     EXPECT_EQ (guard.conflict, 0);
     EXPECT_EQ (guard.dialog_shown, 0);

@@ -543,7 +543,7 @@ TEST (Overlay, DoubleClicksToggleTheSpectrumAndFullScreen)
     EXPECT_EQ (rig.record.preset.view.full_screen, 0);
 }
 
-TEST (Overlay, AskValueAppliesClampedCancelKeepsAndOutlivesTheOverlay)
+TEST (Overlay, AskValueAppliesClampedCancelKeepsAndClosesWithTheOverlay)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
@@ -582,13 +582,13 @@ TEST (Overlay, AskValueAppliesClampedCancelKeepsAndOutlivesTheOverlay)
         EXPECT_DOUBLE_EQ (answer, c.answer) << c.typed;
     }
 
-    // The host closes the editor while the dialog is open: the answer goes nowhere.
+    // The host closes the editor while the dialog is open: the dialog goes with it and the
+    // answer goes nowhere.
     bool answered = false;
     rig.overlay.askValue ("Enter Db value:", 0.0, -24.0, 12.0, [&answered] (double) { answered = true; });
+    ASSERT_NE (openDialog(), nullptr);
     rig.editor.reset();
-    dialog = openDialog();
-    ASSERT_NE (dialog, nullptr);
-    dialog->exitModalState (1);
+    EXPECT_EQ (openDialog(), nullptr);
     pumpMessages (50);
     EXPECT_FALSE (answered);
 }

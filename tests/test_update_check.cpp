@@ -16,22 +16,6 @@ namespace
 const juce::String crlf ("\r\n");
 const juce::String connectionError ("Connection error, check program has internet access.");
 
-TUPDATE_SERVICE serviceFor (const TLOCAL_SERVICE& local)
-{
-    TUPDATE_SERVICE service;
-    service.base_url = local.baseUrl();
-    service.extra_ca_file = local.caFile().getFullPathName();
-    service.connect_timeout_ms = 2000;
-    service.total_timeout_ms = 5000;
-    return service;
-}
-
-std::string versionDocument (const std::string& build, const char* tag = "BUILD")
-{
-    return "<?xml version=\"1.0\"?><VERSION><PRODUCT>trelvik</PRODUCT><" + std::string (tag) + ">" + build
-           + "</" + tag + "></VERSION>";
-}
-
 juce::String expectedMessage (const juce::String& error, const juce::String& online, const juce::String& result)
 {
     return error + crlf + "Your build:    1.3.10" + crlf + "Online build: " + online + crlf + crlf + result;

@@ -2,10 +2,12 @@
 #include "views/about.h"
 
 #include "engine/data_manager.h"
+#include "engine/default_files.h"
 #include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "widgets/kiv_look.h"
+#include "widgets/modal_dialog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -37,7 +39,11 @@ ABOUT::ABOUT()
     store_button.onClick = [this]
     {
         if (record != nullptr)
-            record->saveDefaultPreset (findParentComponentOfClass<juce::AudioProcessorEditor>());
+        {
+            // The box belongs to the editor (this panel when it has none) and goes with it.
+            juce::Component* owner = findParentComponentOfClass<juce::AudioProcessorEditor>();
+            showSaveResult (record->saveDefaultPreset(), owner != nullptr ? owner : this);
+        }
     };
     update_button.onClick = [this]
     {

@@ -3,7 +3,9 @@
 #include "views/color_selector.h"
 
 #include "engine/data_manager.h"
+#include "engine/default_files.h"
 #include "engine/sound_store.h"
+#include "widgets/modal_dialog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -45,7 +47,11 @@ COLOR_SELECTOR::COLOR_SELECTOR()
     default_button.onClick = [this]
     {
         if (record != nullptr)
-            record->saveDefaultSkin (findParentComponentOfClass<juce::AudioProcessorEditor>());
+        {
+            // The box belongs to the editor (this panel when it has none) and goes with it.
+            juce::Component* owner = findParentComponentOfClass<juce::AudioProcessorEditor>();
+            showSaveResult (record->saveDefaultSkin(), owner != nullptr ? owner : this);
+        }
     };
     for (auto* button : { &close_button, &cancel_button, &load_button, &save_button, &default_button })
         addAndMakeVisible (button);

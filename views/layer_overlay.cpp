@@ -13,6 +13,7 @@
 #include "views/overlay_gestures.h"
 #include "views/overlay_readouts.h"
 #include "views/zoom_horizontal.h"
+#include "widgets/modal_dialog.h"
 
 #include <cmath>
 
@@ -191,25 +192,13 @@ std::unique_ptr<juce::AlertWindow> LAYER_OVERLAY::makeValueDialog (const juce::S
 void LAYER_OVERLAY::askValue (const juce::String& title, double current, double min, double max,
                               std::function<void (double)> onResult)
 {
-    auto* dialog = makeValueDialog (title, current, min, max, this).release();
-    if (auto* top = getTopLevelComponent())
-        dialog->centreAroundComponent (top, 350, 250);
-
-    // The dialog may close after the overlay is gone (the host closed the editor).
-    juce::Component::SafePointer<LAYER_OVERLAY> safe (this);
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe, dialog, current, min, max, onResult] (int result)
+    // The dialog goes with the overlay (the host closed the editor): then nothing answers.
+    showDialogCentred (makeValueDialog (title, current, min, max, this), *this, 250,
+                       [current, min, max, onResult] (juce::AlertWindow& dialog, int result)
     {
-        const double value = valueDialogAnswer (dialog->getTextEditorContents ("text"), result == 1, current, min, max);
-        if (safe != nullptr && onResult)
-            onResult (value);
-    }), true);
-
-    if (auto* editor = dialog->getTextEditor ("text"))
-    {
-        editor->selectAll();
-        if (editor->isShowing())
-            editor->grabKeyboardFocus();
-    }
+        if (onResult)
+            onResult (valueDialogAnswer (dialog.getTextEditorContents ("text"), result == 1, current, min, max));
+    });
 }
 
 bool LAYER_OVERLAY::zoomAtMinimum() const

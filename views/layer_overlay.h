@@ -66,7 +66,8 @@ public:
     void toggleFullScreen();
 
     // The overlay's value dialog (Apply / Cancel). The answer (the typed number clamped to
-    // min..max, or `current` on Cancel) reaches onResult only while the overlay still exists.
+    // min..max, or `current` on Cancel) reaches onResult only while the overlay still exists;
+    // the dialog closes with the overlay.
     void askValue (const juce::String& title, double current, double min, double max,
                    std::function<void (double)> onResult);
     // Builds the dialog askValue shows (its text editor is named "text"), associated with `owner`.

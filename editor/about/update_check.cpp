@@ -1,7 +1,7 @@
 // The update check: reading the service's reply, comparing builds, the message and the
 // two dialogs. Message thread. The request itself is in update_transport.cpp.
 #include "editor/about/update_check.h"
-#include "editor/modal_dialog.h"
+#include "widgets/modal_dialog.h"
 
 #include "editor/about/markup_depth.h"
 #include "engine/log.h"

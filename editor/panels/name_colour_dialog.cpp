@@ -1,6 +1,6 @@
 // The name and colour dialog of groups and sets (name_colour_dialog.h).
 #include "editor/panels/name_colour_dialog.h"
-#include "editor/toolbar/toolbar_dialogs.h"
+#include "widgets/modal_dialog.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 

@@ -1,5 +1,5 @@
 // The value and name dialogs: their rules (toolbar_dialogs.h) and the shells that show them.
-#include "editor/modal_dialog.h"
+#include "widgets/modal_dialog.h"
 #include "editor/toolbar/toolbar.h"
 #include "engine/data_manager.h"
 #include "engine/relaxed.h"
@@ -39,11 +39,6 @@ juce::String nameDialogText (const TSOUND_STORE& store, int positionId)
     return store.slots[positionId].name.trimEnd();
 }
 
-void applyNameFilter (juce::TextEditor& editor)
-{
-    editor.setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (NAME_MAX_LENGTH, NAME_CHARACTERS), true);
-}
-
 void applySoundName (DATA_MANAGER& record, int positionId, const juce::String& typed)
 {
     if (positionId < 0 || positionId >= POSITION_COUNT)
@@ -55,23 +50,6 @@ void applySoundName (DATA_MANAGER& record, int positionId, const juce::String& t
 }
 
 // ---- shells ---------------------------------------------------------------------------------
-
-void showDialogCentred (std::unique_ptr<juce::AlertWindow> window, juce::Component& owner, int height,
-                        std::function<void (juce::AlertWindow&, int)> closed)
-{
-    auto& dialog = *window;
-    if (auto* top = owner.getTopLevelComponent())
-        dialog.centreAroundComponent (top, 350, height);
-    else
-        dialog.setSize (350, height);
-
-    openModalDialog (std::move (window), &owner, std::move (closed));
-    if (auto* text = dialog.getTextEditor ("text"))
-    {
-        text->selectAll();
-        text->grabKeyboardFocus();
-    }
-}
 
 void TOOLBAR::askValue (const juce::String& title, double current, double minimum, double maximum,
                         std::function<void (double)> answered)

@@ -7,6 +7,7 @@
 
 #include "engine/set_operations.h"
 #include "views/overlay_format.h"   // valueDialogLabel, valueDialogText: one home for both value dialogs
+#include "widgets/modal_dialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,8 +22,8 @@ enum TVALUE_DIALOG_RESULT : int { VALUE_CANCEL = 0, VALUE_SAMPLES = 1, VALUE_MS 
 double valueDialogResult (int result, const juce::String& text, double current,
                           double minimum, double maximum, double sampleRate);
 
-// The characters a name may hold and how many: NAME_CHARACTERS, NAME_MAX_LENGTH
-// (engine/set_operations.h).
+// The name field's input filter, shared with the managers' dialog: applyNameFilter
+// (widgets/modal_dialog.h), from NAME_CHARACTERS and NAME_MAX_LENGTH (engine/set_operations.h).
 
 // "Name: ", with the warning that the host's track name will win when "use daw txt" is on.
 juce::String nameDialogLabel (const TSOUND_STORE& store);
@@ -30,15 +31,6 @@ juce::String nameDialogLabel (const TSOUND_STORE& store);
 // The name as the dialog's field starts with it: the position's name without trailing space.
 juce::String nameDialogText (const TSOUND_STORE& store, int positionId);
 
-// Gives a text editor the name dialog's input filter (allowed characters, at most 16).
-void applyNameFilter (juce::TextEditor& editor);
-
 // An applied name: through the record's setter (original and copies) and onto the position
 // itself; the toolbar relabels on the next frame. Ids outside 0..127 change nothing.
 void applySoundName (DATA_MANAGER& record, int positionId, const juce::String& typed);
-
-// Opens a dialog 350 pixels wide centred on the owner's window, its "text" field selected
-// and focused, as openModalDialog does (editor/modal_dialog.h): it returns at once, and
-// `closed` gets the window and its result while the owner still exists.
-void showDialogCentred (std::unique_ptr<juce::AlertWindow> window, juce::Component& owner, int height,
-                        std::function<void (juce::AlertWindow&, int)> closed);
