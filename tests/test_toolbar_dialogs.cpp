@@ -3,6 +3,7 @@
 // exists), and the WAV bounce read back with the framework's WAV reader.
 #include "tests/toolbar_fixture.h"
 #include "tests/editor_fixture.h"
+#include "tests/state_fixture.h"
 #include "editor/toolbar/wav_bounce.h"
 #include "engine/slot_operations.h"
 
@@ -41,7 +42,7 @@ TEST (ValueDialog, ShowsTheCurrentValueAsAWholeNumber)
     EXPECT_EQ (valueDialogLabel (0.0, 16777215.0), "Enter value: 0.0 - 16777215.0");
 }
 
-TEST (ValueDialog, TheDialogAnswersWhenItClosesAndCancelKeepsTheValue)
+TEST (ValueDialog, TheDialogAnswersWhenItClosesAndCancelAnswersNothing)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "needs an X display";
@@ -49,7 +50,7 @@ TEST (ValueDialog, TheDialogAnswersWhenItClosesAndCancelKeepsTheValue)
     f.store().sample_rate = 48000.0;
 
     struct Case { int result; double expected; };
-    for (const auto& c : { Case { VALUE_MS, 480.0 }, Case { VALUE_CANCEL, 16777215.0 } })
+    for (const auto& c : { Case { VALUE_MS, 480.0 }, Case { VALUE_CANCEL, -1.0 } })
     {
         answerModalLater (c.result, [] (juce::Component& dialog)
         {
@@ -191,6 +192,56 @@ TEST (ModalOwnerGone, TheToolbarsDialogsAndBounceChooserDoNothingAfterTheToolbar
         EXPECT_TRUE (f.record().last_bounce_path.isEmpty());
         EXPECT_EQ (s.redraw_waves, 0);
         EXPECT_EQ (f.repaints, 0);
+    }
+}
+
+TEST (AnswerTarget, TheLatencyAnswerGoesToTheFieldAskedAboutWhateverTheHostRestoredMeanwhile)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    // Views: 0 sum (the global offset), 3 + p position p (its own offset).
+    struct Case { const char* what; int viewAtOpen; int viewRestored; int button; int32_t position2, position3, global; };
+    const Case cases[] = {
+        { "position 2, restored to sum, Samples", 5, 0, VALUE_SAMPLES, 123, 8, 5 },
+        { "sum, restored to position 3, Samples", 0, 6, VALUE_SAMPLES, 7, 8, 123 },
+        { "position 2, restored to position 3, Ms", 5, 6, VALUE_MS, 480, 8, 5 },
+        { "position 2, nothing restored, Samples", 5, -1, VALUE_SAMPLES, 123, 8, 5 },
+        { "position 2, restored to sum, Cancel", 5, 0, VALUE_CANCEL, 7, 8, 5 },
+        { "sum, restored to position 3, Cancel", 0, 6, VALUE_CANCEL, 7, 8, 5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TTOOLBAR_FIXTURE f (4);   // positions 0 to 3
+        auto& s = f.store();
+        s.sample_rate = 48000.0;
+        s.slots[2].latency = 7;
+        s.slots[3].latency = 8;
+        s.global_latency = 5;
+
+        // The block the host restores while the dialog is open: the same offsets, another view.
+        TBYTES block;
+        if (c.viewRestored >= 0)
+        {
+            s.view.setMode (c.viewRestored);
+            block = hostSave (*f.instances[0]);
+        }
+        s.view.setMode (c.viewAtOpen);
+
+        answerModalLater (c.button, [&f, &block, &c] (juce::Component& dialog)
+        {
+            if (! block.empty())
+                hostRestore (*f.instances[0], block);
+            typeInto (dialog, c.button == VALUE_MS ? "10" : "123");
+        });
+        f.hover (CELL_LAT);
+        f.bar().mouseDoubleClick (f.event (f.centreOf (CELL_LAT)));
+        EXPECT_TRUE (runUntilNoModal());
+
+        EXPECT_EQ (s.view.mode, c.viewRestored >= 0 ? c.viewRestored : c.viewAtOpen);
+        EXPECT_EQ (s.slots[2].latency, c.position2);
+        EXPECT_EQ (s.slots[3].latency, c.position3);
+        EXPECT_EQ (s.global_latency, c.global);
     }
 }
 

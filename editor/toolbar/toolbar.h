@@ -26,6 +26,13 @@ struct DATA_MANAGER;
 class kiv_slider;
 class TOOLBAR;
 
+// Where a latency value goes: the offset of a position (the one the sound view shows), or
+// the global offset (-1, every other view).
+struct TLATENCY_TARGET
+{
+    int position_id = -1;
+};
+
 // A settings page the cells open: it builds the page anew, shows it and returns while it is
 // open; once it has closed (after the page's own after-close action) it calls `closed`.
 using TTOOLBAR_PAGE = std::function<void (TOOLBAR&, std::function<void()> closed)>;
@@ -105,7 +112,7 @@ public:
     // Dialogs (toolbar_dialogs.cpp, wav_bounce.cpp): shells over the pure functions of
     // toolbar_dialogs.h and wav_bounce.h. Each opens and returns at once; what follows the
     // answer runs when the dialog or chooser closes, and only while this toolbar exists.
-    // askValue answers the new value (`current` on Cancel).
+    // askValue answers the new value; Cancel answers nothing.
     void askValue (const juce::String& title, double current, double minimum, double maximum,
                    std::function<void (double)> answered);
     // The sound-name dialog of a position; `closed` runs after it, applied or not.
@@ -145,7 +152,11 @@ private:
     bool ownEditorShown() const;
     int positionId (int cell) const;
     int selectedPositionId() const;
+    // The latency field of the current view (latencyTarget), or of a target fixed earlier.
+    TLATENCY_TARGET latencyTarget() const;
+    int32_t& latencyValue (TLATENCY_TARGET target);
     int32_t& latencyValue();
+    void setLatency (TLATENCY_TARGET target, int64_t value);
     void setLatency (int64_t value);
     void finishPositionDrag();
     void dragPosition (const juce::MouseEvent& e);

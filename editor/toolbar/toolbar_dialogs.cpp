@@ -63,6 +63,8 @@ void TOOLBAR::askValue (const juce::String& title, double current, double minimu
     auto* s = store;
     showDialogCentred (std::move (window), *this, 250, [s, current, minimum, maximum, answered] (juce::AlertWindow& dialog, int result)
     {
+        if (result == VALUE_CANCEL)
+            return;
         const double value = valueDialogResult (result, dialog.getTextEditorContents ("text"), current, minimum, maximum,
                                                 s->sample_rate);
         if (answered)

@@ -303,17 +303,32 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e, const std::functio
 
 // ---- latency ------------------------------------------------------------------------------------
 
+TLATENCY_TARGET TOOLBAR::latencyTarget() const
+{
+    return store->view.is_sound ? TLATENCY_TARGET { selectedPositionId() } : TLATENCY_TARGET {};
+}
+
+int32_t& TOOLBAR::latencyValue (TLATENCY_TARGET target)
+{
+    return target.position_id >= 0 ? store->slots[target.position_id].latency : store->global_latency;
+}
+
+void TOOLBAR::setLatency (TLATENCY_TARGET target, int64_t value)
+{
+    const int32_t v = clampToRange (value, RANGE_LATENCY);
+    relaxedStore (latencyValue (target), v);   // audio blocks read it
+    if (target.position_id >= 0 && record != nullptr)
+        record->setSoundLatency (target.position_id, v);
+}
+
 int32_t& TOOLBAR::latencyValue()
 {
-    return store->view.is_sound ? store->slots[selectedPositionId()].latency : store->global_latency;
+    return latencyValue (latencyTarget());
 }
 
 void TOOLBAR::setLatency (int64_t value)
 {
-    const int32_t v = clampToRange (value, RANGE_LATENCY);
-    relaxedStore (latencyValue(), v);   // audio blocks read it
-    if (store->view.is_sound && record != nullptr)
-        record->setSoundLatency (selectedPositionId(), v);
+    setLatency (latencyTarget(), value);
 }
 
 // ---- release ------------------------------------------------------------------------------------
@@ -507,11 +522,13 @@ void TOOLBAR::mouseDoubleClick (const juce::MouseEvent& e)
     }
     else if (hovered_cell == CELL_LAT)
     {
-        const bool sound = s.view.is_sound != 0;
-        askValue (sound ? "Sound Latency offset" : "Global Latency offset", latencyValue(), RANGE_LATENCY.lo,
-                  RANGE_LATENCY.hi, [this, finish] (double v)
+        // The field the answer goes to is the one asked about: a host's state restore may
+        // change the view and the selected position while the dialog is open.
+        const auto target = latencyTarget();
+        askValue (target.position_id >= 0 ? "Sound Latency offset" : "Global Latency offset", latencyValue (target),
+                  RANGE_LATENCY.lo, RANGE_LATENCY.hi, [this, target, finish] (double v)
                   {
-                      setLatency ((int64_t) v);
+                      setLatency (target, (int64_t) v);
                       refreshCell (CELL_LAT);
                       finish();
                   });
