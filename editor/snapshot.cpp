@@ -49,24 +49,31 @@ juce::File TSNAPSHOT::startFile (juce::Time now) const
     return folder.getChildFile (snapshotFileName (now));
 }
 
-TSAVE_RESULT TSNAPSHOT::saveTo (const juce::File& file)
+TSAVE_RESULT TSNAPSHOT::saveTo (const juce::File& file, const juce::Image& picture)
 {
     folder = file.getParentDirectory();
-    return writeSnapshot (image, file);
+    return writeSnapshot (picture, file);
+}
+
+TSAVE_RESULT TSNAPSHOT::saveTo (const juce::File& file)
+{
+    return saveTo (file, image);
 }
 
 void TSNAPSHOT::save (juce::Component* editor, std::unique_ptr<juce::FileChooser>& chooser)
 {
-    // The host may close the editor while the chooser is open. The snapshot lives in the store.
+    // The host may close the editor while the chooser is open. The snapshot lives in the store,
+    // and every editor keeps taking clicks meanwhile: the picture is the one shown now.
     juce::Component::SafePointer<juce::Component> safe (editor);
+    const juce::Image shown = image;
     chooser = std::make_unique<juce::FileChooser> ("Write .png to file:", startFile (juce::Time::getCurrentTime()), "*.png");
     const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                       | juce::FileBrowserComponent::warnAboutOverwriting;
-    chooser->launchAsync (flags, [this, safe] (const juce::FileChooser& c)
+    chooser->launchAsync (flags, [this, safe, shown] (const juce::FileChooser& c)
     {
         const auto file = c.getResult();
         if (safe == nullptr || file == juce::File())
             return;
-        showSaveResult (saveTo (file), safe.getComponent());
+        showSaveResult (saveTo (file, shown), safe.getComponent());
     });
 }

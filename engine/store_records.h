@@ -200,10 +200,13 @@ struct TSNAPSHOT
 
     // The chooser's first proposal: folder / "Trelvik yy-mm-dd HHh MMm SSs.png".
     juce::File startFile (juce::Time now) const;
-    // Writes image to file (format by extension) without ever losing an existing file;
-    // folder := the file's folder. The result is what the message box says.
+    // Writes `picture` (the captured image when not given) to file (format by extension)
+    // without ever losing an existing file; folder := the file's folder. The result is what
+    // the message box says.
+    TSAVE_RESULT saveTo (const juce::File& file, const juce::Image& picture);
     TSAVE_RESULT saveTo (const juce::File& file);
-    // Asks for a file and returns at once; once one is chosen, writes and reports in an
+    // Asks for a file and returns at once; once one is chosen, writes the image shown when
+    // it was asked (a capture meanwhile, in any editor, replaces `image`) and reports in an
     // asynchronous box owned by the editor. The editor keeps the chooser; with the editor
     // gone, nothing is written.
     void save (juce::Component* editor, std::unique_ptr<juce::FileChooser>& chooser);

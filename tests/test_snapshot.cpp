@@ -215,3 +215,33 @@ TEST (Snapshot, IconCapturesRightClickTogglesAndOtherPressesHide)
     EXPECT_EQ (snapshot.pending, 0);
     EXPECT_TRUE (snapshot.image.isValid());
 }
+
+TEST (SnapshotTakesImage, TheFileHoldsThePictureShownAtTheClickNotACaptureMadeWhileTheChooserIsOpen)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    const auto home = redirectHome();
+    TrelvikAudioProcessor first, second;
+    TrelvikAudioProcessorEditor a (first), b (second);
+    b.setSize (700, 300);
+    auto& snapshot = first.store->snapshot;
+    const auto file = freshFolder (home, "shots").getChildFile ("first.png");
+
+    a.mouseDown (pointerEvent (a, a.snapshot_icon.getCentre()));
+    ASSERT_EQ (snapshot.image.getBounds(), a.getLocalBounds());
+
+    // Every editor keeps taking clicks while the chooser is open: another one captures.
+    answerModalLater (1, [&b, file] (juce::Component& chooser)
+    {
+        b.mouseDown (pointerEvent (b, b.snapshot_icon.getCentre()));
+        nameFileIn (chooser, file);
+    });
+    a.mouseDown (pointerEvent (a, { 300, 5 }));   // the hint line: save
+    EXPECT_TRUE (runMessageLoopUntil ([&file] { return file.existsAsFile(); }, 5000));
+
+    EXPECT_EQ (snapshot.image.getBounds(), b.getLocalBounds());
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (file).getBounds(), a.getLocalBounds());
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();   // the result box
+    EXPECT_TRUE (runUntilNoModal());
+}
