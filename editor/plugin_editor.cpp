@@ -131,6 +131,12 @@ TrelvikAudioProcessorEditor::TrelvikAudioProcessorEditor (TrelvikAudioProcessor&
 
 TrelvikAudioProcessorEditor::~TrelvikAudioProcessorEditor()
 {
+    // Open file choosers go first, while everything else is whole: a native chooser
+    // dispatches messages as it closes, and those may reach any part of this editor.
+    snapshot_chooser.reset();
+    toolbar.bounce_chooser.reset();
+    scope.colour_selector.closeChooser();
+
     writeLog ("Editor destructed start");
     writeLog ("Ogl detach");
     gl_context.detach();

@@ -611,3 +611,30 @@ TEST (Toolbar, EditorShowsTheToolbarWithItsLabels)
                                      juce::Time::getCurrentTime(), 1, false));
     EXPECT_TRUE (about->isVisible());
 }
+
+TEST (Toolbar, ASyncPageClosingLateClearsOnlyItsOwnHzSlider)
+{
+    TTOOLBAR_FIXTURE f;
+    auto& bar = f.bar();
+    kiv_slider* const first = reinterpret_cast<kiv_slider*> (&f.tracker);
+    kiv_slider* const second = reinterpret_cast<kiv_slider*> (&f.lines);
+
+    // Pages that set their slider while built and close when the test says (a menu's close
+    // is dispatched after it has gone, when a newer page may already be open).
+    std::vector<std::function<void()>> closes;
+    kiv_slider* next = first;
+    bar.pages.sync = [&closes, &next] (TOOLBAR& t, std::function<void()> closed)
+    {
+        t.hz_slider = next;
+        closes.push_back (std::move (closed));
+    };
+
+    bar.showSyncMenu();
+    next = second;
+    bar.showSyncMenu();
+    ASSERT_EQ (closes.size(), 2u);
+    closes[0]();
+    EXPECT_EQ (bar.hz_slider, second);   // the newer page's slider stays
+    closes[1]();
+    EXPECT_EQ (bar.hz_slider, nullptr);
+}

@@ -105,6 +105,9 @@ public:
     // The process-wide colour of "copy" and "paste".
     static uint32_t clipboardColour() noexcept;
 
+    // Closes a skin file chooser that is still open; what it would have answered is dropped.
+    void closeChooser() { chooser.reset(); }
+
 private:
     void showColourOf (int colourId);   // alpha slider and picker, without notification
     void skinEdited();                  // on_skin_changed, repaint, template list to "0_user"

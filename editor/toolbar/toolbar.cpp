@@ -244,13 +244,24 @@ void TOOLBAR::showValuesMenu (std::function<void()> closed)      { openPage (pag
 
 void TOOLBAR::showSyncMenu (std::function<void()> closed)
 {
-    openPage (pages.sync, *this, [this, closed = std::move (closed)]
+    // The page's "Hz" slider lives only while the page is open. Its close runs after the
+    // menu has gone, when a newer page may have put its own slider here: only this page's
+    // slider (the one it set while it was built) is cleared.
+    struct TOPENED
     {
-        // The page's "Hz" slider lived only while the page was open.
-        hz_slider = nullptr;
+        bool built = false;
+        kiv_slider* slider = nullptr;
+    };
+    auto opened = std::make_shared<TOPENED>();
+    openPage (pages.sync, *this, [this, opened, closed = std::move (closed)]
+    {
+        if (! opened->built || hz_slider == opened->slider)
+            hz_slider = nullptr;
         if (closed)
             closed();
     });
+    opened->built = true;
+    opened->slider = hz_slider;
 }
 
 void TOOLBAR::showAbout()
