@@ -21,13 +21,6 @@ float fractionToX (double fraction, double start, double end, int width)
     return (float) juce::jlimit (-1.0e6, 1.0e6, (fraction - start) / span * (double) width);
 }
 
-float xToFraction (float x, int width, double start, double span)
-{
-    if (width <= 0)
-        return (float) start;
-    return x / (float) width * (float) span + (float) start;
-}
-
 TZOOM_ENDS panRange (TZOOM_ENDS range, double shift)
 {
     shift = juce::jmax (shift, -range.start);

@@ -1,6 +1,6 @@
 // The arithmetic of the overlay's mouse gestures as pure functions: zoom and pan by drag
 // (the zoom bar pans through the same panRange), zoom by wheel, vertical scale, roll, the
-// time markers, and the mapping between sweep fractions and pixels through the zoom range.
+// time markers, and the pixel of a sweep fraction through the zoom range.
 // Any thread.
 #pragma once
 
@@ -16,10 +16,6 @@ struct TZOOM_ENDS
 // A range of no length (end <= start) shows nothing: -1, left of every pixel. Held to
 // +-1e6, so a tiny range never overflows the pixel it is truncated to.
 float fractionToX (double fraction, double start, double end, int width);
-
-// The sweep fraction under pixel x: (x / width x span + start), in float as the display
-// computes it. A width of 0 stands for the range's start.
-float xToFraction (float x, int width, double start, double span);
 
 // A pan: both ends moved by `shift`, which is held so that the range stays inside 0..1;
 // the span never changes (panning against an edge stops there instead of zooming in).
