@@ -7,15 +7,7 @@
 #include "engine/data_manager.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
-
-namespace
-{
-// The scope's width in an editor `width` pixels wide for a stored width share.
-int scopeWidthPixel (int width, float scopeWidth)
-{
-    return juce::jmax (0, (int) ((float) width * clampToRange (scopeWidth, RANGE_SCOPE_WIDTH)));
-}
-}
+#include "views/split_shares.h"
 
 void TrelvikAudioProcessorEditor::layoutEditor()
 {

@@ -137,11 +137,6 @@ void SCOPE::resized()
         constrainer.on_split_changed();
 }
 
-int waveSplitPixel (int layersHeight, float waveSplit) noexcept
-{
-    return juce::jmax (0, (int) juce::jmin ((float) (layersHeight - 50), (float) layersHeight * waveSplit));
-}
-
 void SCOPE::layoutLayers (bool placeVerticalZoom)
 {
     const auto& fft = store->fft;
