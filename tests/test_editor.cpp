@@ -737,3 +737,28 @@ TEST (SplitRestored, ABlockRestoredAtTheEditorsSizeIsLaidOutAndAPressKeepsItsSha
     }
     hostRestore (processor, original);   // the settings as the test found them
 }
+
+TEST (SplitRestored, ADraggedSideSplitComesBackAtItsPixel)
+{
+    // Every scope width the bar and the share's range allow (from 250 pixels or a quarter
+    // of the editor to all of it), in editors where width / editor width truncates a pixel
+    // short for several of them.
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    const auto original = hostSave (processor);
+    for (const int editorWidth : { 720, 1287 })
+    {
+        processor.record.editor_width = editorWidth;
+        processor.record.editor_height = 517;
+        TrelvikAudioProcessorEditor editor (processor);
+        ASSERT_EQ (editor.getWidth(), editorWidth);
+        for (int width = juce::jmax (250, (editorWidth + 3) / 4); width <= editorWidth; ++width)
+        {
+            dragSideBar (editor, width - editor.scope.getWidth());
+            ASSERT_EQ (editor.scope.getWidth(), width);
+            editor.resized();
+            EXPECT_EQ (editor.scope.getWidth(), width) << editorWidth;
+        }
+    }
+    hostRestore (processor, original);   // the settings as the test found them
+}
