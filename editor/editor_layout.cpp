@@ -5,17 +5,8 @@
 #include "engine/relaxed.h"
 #include "engine/log.h"
 #include "engine/data_manager.h"
-#include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
-
-namespace
-{
-// The scope's width in an editor `width` pixels wide for a stored width share.
-int scopeWidthPixel (int width, float scopeWidth)
-{
-    return juce::jmax (0, (int) ((float) width * clampToRange (scopeWidth, RANGE_SCOPE_WIDTH)));
-}
-}
+#include "views/split_shares.h"
 
 void TrelvikAudioProcessorEditor::layoutEditor()
 {
@@ -124,16 +115,16 @@ void TrelvikAudioProcessorEditor::layoutLayers()
 void TrelvikAudioProcessorEditor::updateSplitRatios()
 {
     // A share is taken back from the layout only when its pixel differs from the one the
-    // stored share gives (a drag moved it): the quotient of a truncated pixel would replace
-    // the setting at every layout, and creep down a pixel where it truncates lower.
+    // stored share gives (a drag moved it), and as the share that gives that pixel again:
+    // otherwise the setting would change at every layout, and the split creep.
     // Transformed bounds, so a rotated or scaled layer is measured as it shows.
     const int scopeWidth = scope.getBoundsInParent().getWidth();
     if (scopeWidth != scopeWidthPixel (content_width, store->scope_width))
-        store->scope_width = clampToRange ((float) scopeWidth / (float) content_width, RANGE_SCOPE_WIDTH);
+        store->scope_width = scopeWidthShare (content_width, scopeWidth);
 
     // Without a split line the layers do not use the share: there is nothing to take back.
     const int waveHeight = scope.wave_layer.getBoundsInParent().getHeight();
     const int layersHeight = scope.layers_area.getHeight();
     if (store->split_present != 0 && waveHeight != waveSplitPixel (layersHeight, store->wave_split))
-        store->wave_split = clampToRange ((float) waveHeight / (float) layersHeight, RANGE_WAVE_SPLIT);
+        store->wave_split = waveSplitShare (layersHeight, waveHeight);
 }

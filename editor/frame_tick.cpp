@@ -83,8 +83,13 @@ void TrelvikAudioProcessorEditor::updateFrame()
         const auto& view = record->preset.view;
         store->wave_split = clampToRange (view.wave_split, RANGE_WAVE_SPLIT);
         store->scope_width = clampToRange (view.scope_width, RANGE_SCOPE_WIDTH);
+        const int width = getWidth(), height = getHeight();
         setSize (clampToRange ((int64_t) record->preset.editor_width, RANGE_EDITOR_WIDTH),
                  clampToRange ((int64_t) record->preset.editor_height, RANGE_EDITOR_HEIGHT));
+        // The size the editor has already lays out nothing: the new shares would stay
+        // unshown, and the next split press would take the old pixels back as shares.
+        if (getWidth() == width && getHeight() == height)
+            layoutEditor();
         scope.zoom_vertical.setRange (0.0, 1.0);
         scope.zoom_vertical.repaint();
         const float textScale = record->ui_scale * store->skin_main.text_scale;

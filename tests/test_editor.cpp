@@ -682,3 +682,84 @@ TEST (SplitStays, ARealDragStillChangesTheShares)
     EXPECT_NEAR (store->scope_width, (float) (scopeWidth - 100) / 1001.0f, 1e-6f);
     EXPECT_EQ (editor.scope.getWidth(), scopeWidth - 100);
 }
+
+namespace
+{
+// A press on the side split bar at its grip, dragged `dx` pixels across (0: not moved) and
+// released, as the pointer drives the bar.
+void dragSideBar (TrelvikAudioProcessorEditor& editor, int dx)
+{
+    juce::Component& bar = editor.scope.resizer;   // its handlers are public as a component's
+    const juce::Point<int> grip (bar.getWidth() - 4, bar.getHeight() / 2);
+    const auto to = grip.translated (dx, 0);
+    bar.mouseDown (pointerEvent (bar, grip));
+    if (dx != 0)
+        bar.mouseDrag (pointerEvent (bar, to, juce::ModifierKeys::leftButtonModifier, grip));
+    bar.mouseUp (pointerEvent (bar, to, juce::ModifierKeys(), grip));
+}
+}
+
+TEST (SplitRestored, ABlockRestoredAtTheEditorsSizeIsLaidOutAndAPressKeepsItsShares)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    auto* store = processor.store;
+    const auto original = hostSave (processor);
+    {
+        TrelvikAudioProcessorEditor editor (processor);
+        showOffScreen (editor);
+        editor.updateFrame();   // becomes live
+        editor.updateFrame();   // the first block's size and shares
+
+        auto block = blockOf (original);
+        block.fft.show_fft = 1;   // the waveform above the spectrum: both splits shown
+        block.editor_width = editor.getWidth();
+        block.editor_height = editor.getHeight();
+
+        struct Case { float wave_split, scope_width; };
+        const Case cases[] = { { 0.3f, 0.7f }, { 0.6f, 0.45f }, { 0.5f, 1.0f } };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.wave_split) + " / " + juce::String (c.scope_width));
+            block.view.wave_split = c.wave_split;
+            block.view.scope_width = c.scope_width;
+            hostRestore (processor, block);
+            editor.updateFrame();
+            ASSERT_EQ (editor.getWidth(), block.editor_width);   // the same size: setSize alone lays out nothing
+            EXPECT_EQ (editor.scope.getWidth(), scopeWidthPixel (editor.getWidth(), c.scope_width));
+            EXPECT_EQ (editor.scope.wave_layer.getHeight(), waveSplitPixel (editor.scope.layers_area.getHeight(), c.wave_split));
+
+            dragSideBar (editor, 0);
+            EXPECT_EQ (store->wave_split, c.wave_split);
+            EXPECT_EQ (store->scope_width, c.scope_width);
+        }
+    }
+    hostRestore (processor, original);   // the settings as the test found them
+}
+
+TEST (SplitRestored, ADraggedSideSplitComesBackAtItsPixel)
+{
+    // Every scope width the bar and the share's range allow (from 250 pixels or a quarter
+    // of the editor to all of it), in editors where width / editor width truncates a pixel
+    // short for several of them.
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    const auto original = hostSave (processor);
+    for (const int editorWidth : { 720, 1287 })
+    {
+        processor.record.editor_width = editorWidth;
+        processor.record.editor_height = 517;
+        TrelvikAudioProcessorEditor editor (processor);
+        ASSERT_EQ (editor.getWidth(), editorWidth);
+        for (int width = juce::jmax (250, (editorWidth + 3) / 4); width <= editorWidth; ++width)
+        {
+            dragSideBar (editor, width - editor.scope.getWidth());
+            ASSERT_EQ (editor.scope.getWidth(), width);
+            editor.resized();
+            EXPECT_EQ (editor.scope.getWidth(), width) << editorWidth;
+        }
+    }
+    hostRestore (processor, original);   // the settings as the test found them
+}

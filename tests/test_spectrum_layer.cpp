@@ -493,3 +493,59 @@ TEST (SpectroCleared, MoreThanASweepRedrawsEveryColumn)
         EXPECT_TRUE (pixel.getRed() > 240 && pixel.getGreen() < 16 && pixel.getBlue() < 16) << x;
     }
 }
+
+namespace
+{
+// One acting frame over a kept screen: the frame tick's repaint region, then a paint
+// clipped to it over what the earlier frames left there.
+void frameOnto (TFFT_RIG& rig, juce::Image& screen)
+{
+    juce::RectangleList<int> region;
+    for (const auto& r : rig.layer.updateDirtyRegion())
+        region.add (r);
+    if (region.isEmpty())
+        return;
+    juce::Graphics g (screen);
+    g.reduceClipRegion (region);
+    rig.layer.paint (g);
+}
+}
+
+TEST (SpectroStall, AFrameMoreThanASweepAfterTheLastRepaintsEveryColumn)
+{
+    // Spectrogram alone over a "beat" sweep, drawn white; a lap and two columns later every
+    // column holds red. A frame held longer than the sweep shows the new lap whole; frames
+    // on time repaint the band of the new columns (6 and 7: pixels 60..80) alone.
+    struct Case { const char* name; double sweep_samples; int held_ms; bool every_column; };
+    const Case cases[] = {
+        { "held longer than a 10 ms sweep", 441.0, 30, true },
+        { "on time within a minute's sweep", 44100.0 * 60.0, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        TFFT_RIG rig (0, 160, 128);
+        auto& sum = rig.s.fft.sum_analyser;
+        const auto sweep = rig.s.dur.sweep_samples;
+        const auto syncIndex = rig.s.sync.index;
+        rig.s.sync.index = 2;
+        rig.s.dur.sweep_samples = c.sweep_samples;
+        rig.spectrogramAlone (16, [] (int, int) { return juce::Colours::white; });
+        juce::Image screen (juce::Image::ARGB, 160, 128, true, juce::SoftwareImageType());
+        sum.column = 6;
+        frameOnto (rig, screen);   // no drawn column known: everything
+        frameOnto (rig, screen);   // nothing new
+
+        sum.images[1].clear (sum.images[1].getBounds(), juce::Colours::red);
+        sum.column = 8;
+        juce::Thread::sleep (c.held_ms);
+        frameOnto (rig, screen);
+        for (int x : { 5, 25, 65, 75, 125, 155 })
+        {
+            const auto pixel = screen.getPixelAt (x, 64);
+            const bool red = pixel.getRed() > 240 && pixel.getGreen() < 16 && pixel.getBlue() < 16;
+            EXPECT_EQ (red, c.every_column || (x >= 60 && x < 80)) << c.name << ", x " << x;
+        }
+        rig.s.dur.sweep_samples = sweep;
+        rig.s.sync.index = syncIndex;
+    }
+}

@@ -338,12 +338,17 @@ bool LAYER_FFT::addSpectrogramBand()
 
     const int newest = positiveModulo (relaxedLoad (shown.column) + frames - 1, frames);
     const uint32_t generation = fft.imageGeneration();
-    if (band_column < 0 || band_column >= frames || generation != band_generation)
+    // A frame more than a sweep after the last (the message thread was held) finds the
+    // columns of the last lap rewritten too, not only those past the last drawn one.
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const bool lapped = sweepPassedSince (*store, band_ms, now);
+    band_ms = now;
+    if (band_column < 0 || band_column >= frames || generation != band_generation || lapped)
     {
         band_column = newest;
         band_generation = generation;
         band_previous = {};
-        return false;   // no drawn column known yet, or a clear or resize rewrote them: everything once
+        return false;   // no drawn column known yet, a clear or resize rewrote them, or a lap passed: everything once
     }
     if (newest == band_column)
         return true;

@@ -76,11 +76,13 @@ public:
     float text_scale = 1.2f;
     juce::Rectangle<int> sum_lane;
 
-    // The spectrogram band of the last frame: the last column drawn and its pixels, and the
-    // images' generation it was drawn from (TFFT_CONTAINER::imageGeneration).
+    // The spectrogram band of the last frame: the last column drawn and its pixels, the
+    // images' generation it was drawn from (TFFT_CONTAINER::imageGeneration) and when
+    // (millisecond counter).
     int32_t band_column = -1;
     juce::Rectangle<int> band_previous;
     uint32_t band_generation = 0;
+    double band_ms = 0.0;
     // The read-out texts of the last paint, for the tests and the overlay.
     juce::String readout_text;
 

@@ -137,11 +137,6 @@ void SCOPE::resized()
         constrainer.on_split_changed();
 }
 
-int waveSplitPixel (int layersHeight, float waveSplit) noexcept
-{
-    return juce::jmax (0, (int) juce::jmin ((float) (layersHeight - 50), (float) layersHeight * waveSplit));
-}
-
 void SCOPE::layoutLayers (bool placeVerticalZoom)
 {
     const auto& fft = store->fft;
@@ -248,7 +243,7 @@ void SCOPE::applySideWidth()
 
     const int right = topLevelRight();
     if (right > 0)
-        store->scope_width = juce::jlimit (0.25f, 1.0f, (float) splitX / (float) right);
+        store->scope_width = scopeWidthShare (right, splitX);
     if (constrainer.on_split_changed)
         constrainer.on_split_changed();
 }

@@ -15,16 +15,13 @@
 #include "views/layer_overlay.h"
 #include "views/layer_waves.h"
 #include "views/split_bar.h"
+#include "views/split_shares.h"
 #include "views/zoom_horizontal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 struct TSOUND_STORE;
 class TOOLBAR;
-
-// Where the split line lies in layers h pixels high for a waveform share: trunc(h x share),
-// leaving the spectrum at least 50 pixels. The waveform layer is that many pixels high.
-int waveSplitPixel (int layersHeight, float waveSplit) noexcept;
 
 class SCOPE : public juce::Component
 {

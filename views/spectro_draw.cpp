@@ -52,6 +52,12 @@ juce::Rectangle<float> spectroColumnSpan (juce::Rectangle<float> d, int frames, 
     }
 }
 
+bool sweepPassedSince (const TSOUND_STORE& store, double drawnMs, double nowMs)
+{
+    const double sweepMs = relaxedLoad (store.dur.sweep_samples) / relaxedLoad (store.sample_rate) * 1000.0;
+    return nowMs - drawnMs > sweepMs;
+}
+
 juce::Rectangle<float> LAYER_FFT::spectroDestination (juce::Rectangle<int> area) const
 {
     auto d = area.toFloat();
@@ -101,12 +107,11 @@ bool LAYER_FFT::updateSpectroCache (TSPECTRO_CACHE& c, const juce::Image& image,
     // sweep finds every column rewritten: the columns since the last paint do not cover either.
     const uint32_t generation = store->fft.imageGeneration();
     const double now = juce::Time::getMillisecondCounterHiRes();
-    const double sweepMs = relaxedLoad (store->dur.sweep_samples) / relaxedLoad (store->sample_rate) * 1000.0;
 
     const bool same = c.image.isValid() && c.source == image.getPixelData() && c.over == overData && c.source_size == juce::Point<int> (frames, image.getHeight())
                       && c.area == area && c.destination == destination && c.orientation == orientation && c.alpha == alpha
                       && spectro_refresh == 0 && c.behind == 0 && c.column >= 0 && c.column < frames
-                      && c.generation == generation && ! (now - c.drawn_ms > sweepMs);
+                      && c.generation == generation && ! sweepPassedSince (*store, c.drawn_ms, now);
     if (! same)
     {
         if (c.image.getWidth() != area.getWidth() || c.image.getHeight() != area.getHeight())

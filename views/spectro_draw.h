@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+struct TSOUND_STORE;
+
 // Orientation 0 "Horizontal": time left to right, high frequencies at the top;
 // 1 "H inverted": time right to left; 2 "Vertical": time top to bottom, high frequencies
 // at the right; 3 "V inverted": time bottom to top, high frequencies at the right.
@@ -14,6 +16,11 @@ juce::AffineTransform spectroTransform (int imageWidth, int imageHeight, juce::R
 // The part of the destination that image columns first..last (inclusive) of `frames` cover
 // under the orientation: a vertical strip for 0 and 1, a horizontal one for 2 and 3.
 juce::Rectangle<float> spectroColumnSpan (juce::Rectangle<float> destination, int frames, int first, int last, int orientation);
+
+// More than a sweep of the store's transport passed from a draw at drawnMs to nowMs
+// (millisecond counter): every column was written again since, however few columns the
+// write position moved. Both the kept copy and the repaint band redraw whole then.
+bool sweepPassedSince (const TSOUND_STORE& store, double drawnMs, double nowMs);
 
 // A spectrogram as the layer last drew it (black at the opacity, then the image at the
 // opacity, over transparent pixels), kept at the area's size. Only the columns written

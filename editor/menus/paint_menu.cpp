@@ -37,7 +37,7 @@ void applyDawColours (TSOUND_STORE& store)
             const auto c = (uint32_t) store.slots[id].track_colour;
             if (c == 0)
                 continue;   // the host delivered no colour for this track
-            skin.stroke[id] = c;
+            relaxedStore (skin.stroke[id], c);   // audio blocks read the stroke (tint)
             const juce::Colour fill (skin.fill[id]);
             skin.fill[id] = juce::Colour::fromHSV (juce::Colour (c).getHue(), fill.getSaturation(), fill.getBrightness(),
                                                    fill.getFloatAlpha())
