@@ -48,6 +48,9 @@ TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAu
     redirectHome();
 
     TrelvikAudioProcessor processor;
+    // The meters panel closed (a fresh block opens it beside the scope): its paint under the
+    // sanitizer builds takes all of every frame, and this display's keys then go unanswered.
+    processor.record.preset.view.scope_width = 1.0f;
     auto* editor = new TrelvikAudioProcessorEditor (processor);
     HOST_EDITOR_WINDOW window ("menus", editor);
     window.toFront (true);
@@ -60,19 +63,15 @@ TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAu
     auto repaintScope = editor->toolbar.on_repaint;
     editor->toolbar.on_repaint = [&] { ++repaints; repaintScope(); };
 
+    // Each step waits until the one before has shown, however slowly this build runs.
     HOST_X_INPUT input;
-    bool opened = false, clicked = false, escaped = false, closed = false;
-    opened = input.click (cell);
-    juce::Timer::callAfterDelay (500, [&] {
-        if (auto* row = findOnDesktop ("Optimize redux"))
-        {
-            clicked = input.click (row->getScreenBounds().getCentre());
-        }
-    });
-    juce::Timer::callAfterDelay (1000, [&] { escaped = input.tap (KEYSYM_ESCAPE); });
-    juce::Timer::callAfterDelay (1500, [&] { closed = findOnDesktop ("Optimize redux") == nullptr; });
-
-    runMessageLoopUntil ([&closed] { return closed; }, 5000, 50);
+    const bool opened = input.click (cell);
+    juce::Component* row = nullptr;
+    runMessageLoopUntil ([&row] { return (row = findOnDesktop ("Optimize redux")) != nullptr; }, 5000, 50);
+    const bool clicked = row != nullptr && input.click (row->getScreenBounds().getCentre());
+    runMessageLoopUntil ([&] { return processor.store->fft.optimize_redux != before; }, 5000, 50);
+    const bool escaped = input.tap (KEYSYM_ESCAPE);
+    const bool closed = runMessageLoopUntil ([] { return findOnDesktop ("Optimize redux") == nullptr; }, 5000, 50);
     if (! closed)
         juce::PopupMenu::dismissAllActiveMenus();   // leave no menu open behind a failure
     runMessageLoopFor (100);
