@@ -257,7 +257,7 @@ TEST (SkinEditor, PasteBeforeCopyGivesMidGreyThenCopyAndPasteMoveOneColour)
 
     skin.setColor (COLOUR_GRID, 0x12345678u);
     t.panel.applyMenuItem (COLOR_SELECTOR::MENU_COPY, 1);
-    EXPECT_EQ (COLOR_SELECTOR::clipboardColour(), 0x12345678u);
+    EXPECT_EQ (t.panel.clipboardColour(), 0x12345678u);
     EXPECT_EQ (t.skin_changes, 1);   // a copy changes nothing
 
     t.store().groups.current_group = 3;
