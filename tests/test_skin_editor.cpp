@@ -551,7 +551,8 @@ TEST (SkinEditor, RightClickMenuOutlivesThePanelSafely)
 
     panel->mouseDown (pointerEvent (*panel, panel->swatches[3].bounds.getCentre(), juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (panel->selected, 3);
-    runMessageLoopFor (50);
+    // The menu is open as the press returns. (Left to the message loop without a focused
+    // window of the process, as after another test's window had the focus, it closes itself.)
     EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
     // The panel goes while its menu is open; the menu's answer then reaches nobody.
