@@ -300,15 +300,16 @@ struct TSTORE_GUARD::TSAVED
     uint32_t spectro_map_version_before = 0;
 };
 
-TSTORE_GUARD::TSTORE_GUARD()
+TSTORE_GUARD::TSTORE_GUARD() = default;
+TSTORE_GUARD::~TSTORE_GUARD() = default;
+
+void TSTORE_GUARD::OnTestProgramStart (const ::testing::UnitTest&)
 {
     // The store is made here, before the first test, in the process's private HOME: no test
     // ever reads or writes the real Documents, and every test finds the same store.
     redirectHome (false, false);
     getSoundStore();
 }
-
-TSTORE_GUARD::~TSTORE_GUARD() = default;
 
 void TSTORE_GUARD::OnTestStart (const ::testing::TestInfo&)
 {

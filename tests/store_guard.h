@@ -34,6 +34,7 @@ public:
     TSTORE_GUARD();
     ~TSTORE_GUARD() override;
 
+    void OnTestProgramStart (const ::testing::UnitTest&) override;
     void OnTestStart (const ::testing::TestInfo&) override;
     void OnTestEnd (const ::testing::TestInfo&) override;
 
