@@ -217,8 +217,8 @@ void keepStore (TKEPT& kept, TSOUND_STORE& s)
 }
 
 // The process-wide values beside the store. The tables built from the FFT settings go back
-// by value too; the spectrogram's row table and colour map are rebuilt (they have parts the
-// builders alone reach), and the spectrum layer's axis cache is marked stale.
+// by value too; the spectrogram's row table and colour map are rebuilt (their builders also
+// fill tables of their own), and the spectrum layer's axis cache is marked stale.
 void keepProcessValues (TKEPT& kept)
 {
     kept.keep (fft_order, fft_size, fft_half_size, fft_path_reserve, fft_window_type, fft_window, fft_half_window,
