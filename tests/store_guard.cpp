@@ -294,6 +294,7 @@ struct TSTORE_GUARD::TSAVED
     TKEPT kept;
     TENVIRONMENT environment;
     juce::Array<juce::Component*> windows;   // on the desktop
+    int32_t live_instances = 0;
     int32_t fft_order_before = 0;
     int32_t spectro_rows_before = 0;
     std::vector<float> spectro_row_table_before;
@@ -319,6 +320,7 @@ void TSTORE_GUARD::OnTestStart (const ::testing::TestInfo&)
     saved->environment = TENVIRONMENT::now();
     for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
         saved->windows.add (juce::Desktop::getInstance().getComponent (i));
+    saved->live_instances = store.live_instances;
     keepStore (saved->kept, store);
     keepProcessValues (saved->kept);
     saved->fft_order_before = fft_order;
@@ -351,7 +353,10 @@ void TSTORE_GUARD::OnTestEnd (const ::testing::TestInfo&)
             ADD_FAILURE() << "a window stayed on the desktop: " << typeid (*window).name() << " \""
                           << window->getName() << "\"";
 
+    // No processor outlives the test: its record would point into positions put back below.
     auto& store = *getSoundStore();
+    if (store.live_instances != saved->live_instances)
+        ADD_FAILURE() << store.live_instances - saved->live_instances << " processor(s) outlived the test";
 
     // The analysers' engines follow the order; the values below then go back exactly.
     setFftOrder (store.fft, saved->fft_order_before);
