@@ -1,5 +1,5 @@
 // The diagnostic log. The decision whether to log is taken once per process; once
-// logging has ended (library unload) nothing can restart it and wipe the file.
+// logging has ended (library unload) nothing but restartLog can restart it and wipe the file.
 #include "engine/log.h"
 #include "platform/platform.h"
 
@@ -12,7 +12,8 @@ const char* const RELEASE_DATE_TEXT = "Nov 30 2023";
 
 namespace
 {
-    std::once_flag log_once;
+    std::mutex decision_lock;
+    std::atomic<bool> log_decided { false };
     std::atomic<bool> logging_on { false };
     std::atomic<bool> log_ended { false };
     std::mutex logger_lock;
@@ -44,21 +45,29 @@ juce::File getLogFile()
 
 void initLog()
 {
+    if (log_decided.load())
+        return;
+
+    // A line on another thread waits here until the decision is taken, as the first one does.
     bool start = false;
-    std::call_once (log_once, [&start]
     {
-        auto file = getLogFile();
-        if (file == juce::File() || ! file.existsAsFile() || log_ended.load())
+        std::lock_guard<std::mutex> decision (decision_lock);
+        if (log_decided.load())
             return;
 
+        auto file = getLogFile();
+        if (file != juce::File() && file.existsAsFile() && ! log_ended.load())
         {
-            std::lock_guard<std::mutex> lock (logger_lock);
-            file_logger = std::make_unique<juce::FileLogger> (file, juce::String(), 0);
-            file.deleteFile();  // every process starts with an empty log
+            {
+                std::lock_guard<std::mutex> lock (logger_lock);
+                file_logger = std::make_unique<juce::FileLogger> (file, juce::String(), 0);
+                file.deleteFile();  // every process starts with an empty log
+            }
+            logging_on.store (true);
+            start = true;
         }
-        logging_on.store (true);
-        start = true;
-    });
+        log_decided.store (true);
+    }
 
     if (! start)
         return;
@@ -93,4 +102,14 @@ void endLog()
     logging_on.store (false);
     std::lock_guard<std::mutex> lock (logger_lock);
     file_logger.reset();
+}
+
+void restartLog()
+{
+    std::lock_guard<std::mutex> decision (decision_lock);
+    std::lock_guard<std::mutex> lock (logger_lock);
+    file_logger.reset();
+    logging_on.store (false);
+    log_ended.store (false);
+    log_decided.store (false);
 }

@@ -19,6 +19,10 @@ juce::File getLogFile();
 // Ends logging for the rest of the process (the store's destructor calls it at unload).
 void endLog();
 
+// Forgets the decision and the end, so the next line decides afresh as in a new process.
+// For test programs that run many cases in one process; a plug-in never calls it.
+void restartLog();
+
 // The fixed texts of the log.
 extern const char* const LOG_STARS;          // 39 asterisks
 extern const char* const VERSION_TEXT;       // "1.3.10"

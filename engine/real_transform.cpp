@@ -1,4 +1,4 @@
-// FFTW plans of the analysers, one per order, made once and kept for the process.
+// FFTW plans of the analysers, one per order, made once and kept while the library is loaded.
 #include "engine/real_transform.h"
 
 #include <fftw3.h>
@@ -16,8 +16,25 @@ const bool planner_thread_safe = [] {
     return true;
 }();
 
-TREAL_TRANSFORM transforms[max_order + 1];
 std::mutex transforms_mutex;
+
+// A host may unload the library and load it again in the same process: the plans go with
+// the library (its static destruction), after the store and every instance, so no audio
+// thread is left to run one.
+struct TTRANSFORMS
+{
+    TREAL_TRANSFORM by_order[max_order + 1];
+
+    ~TTRANSFORMS()
+    {
+        std::lock_guard<std::mutex> lock (transforms_mutex);
+        for (auto& t : by_order)
+            if (t.plan != nullptr)
+                fftwf_destroy_plan (static_cast<fftwf_plan> (t.plan));
+    }
+};
+
+TTRANSFORMS transforms;
 }
 
 const TREAL_TRANSFORM& realTransformForOrder (int order)
@@ -25,7 +42,7 @@ const TREAL_TRANSFORM& realTransformForOrder (int order)
     (void) planner_thread_safe;
     order = order < 1 ? 1 : (order > max_order ? max_order : order);
     std::lock_guard<std::mutex> lock (transforms_mutex);
-    auto& t = transforms[order];
+    auto& t = transforms.by_order[order];
     if (t.size == 0)
     {
         const int n = 1 << order;

@@ -2,7 +2,8 @@
 // analyser of the process. The framework's engine plans for unaligned data in place, which
 // keeps FFTW from its vector code and makes it copy; these plans take 64-byte aligned
 // arrays out of place. Plans are made on the message / host thread (reconfigure) and
-// never freed; executing a plan is safe from any number of audio threads at once.
+// freed only when the library unloads; executing a plan is safe from any number of audio
+// threads at once.
 // Every FFTW planning of the process, the framework's included, runs one at a time.
 #pragma once
 

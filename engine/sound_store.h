@@ -166,6 +166,9 @@ struct TSOUND_STORE
     uint8_t icons_hovered = 0;
     uint8_t optimize_fast_syncs = 1;
     juce::String last_folder;
+    uint32_t colour_clipboard = 0xFF808080u;   // the skin editor's "copy" and "paste": mid grey before the first copy
+    uint8_t text_nudge_grows = 1;              // the skin editor's text size nudges the window +1, then -1, ...
+    uint8_t full_screen_taller = 1;            // the full-screen toggle's relayout nudge: +1 first, then -1, ...
 
     // Guards the per-instance records that other instances' audio threads reach through
     // TSLOT::data (the sum owner, the MIDI counter sync): a processor passes a rebuild on

@@ -1,6 +1,6 @@
 // A lone analyser with its settings, fed the way the block capture feeds it, for the
-// analyser and spectrogram tests. Each test runs in its own process, so the process-wide
-// FFT configuration starts at its defaults.
+// analyser and spectrogram tests. Every test leaves the process-wide FFT configuration as
+// it found it (tests/store_guard.h), so each starts at its defaults.
 #pragma once
 
 #include "engine/spectrum_analyser.h"

@@ -1,6 +1,7 @@
 // A spectrum layer on the store of its test process, with its record and zoom bars, painted
-// headless into an image. Each test case runs in its own process, so the store and the
-// process-wide FFT configuration start at their defaults (order 12, 44.1 kHz, lowest bin 2).
+// headless into an image. Every test leaves the store and the process-wide FFT configuration
+// as it found them (tests/store_guard.h), so each starts at their defaults (order 12,
+// 44.1 kHz, lowest bin 2).
 #pragma once
 
 #include "engine/data_manager.h"

@@ -1,8 +1,10 @@
-// Shared test fixtures. Every TEST runs in a process of its own, so a test that touches
-// the store, the log or the default files first points HOME at a private temporary folder
-// (before the first store or log use): no test ever reads or writes the real Documents.
+// Shared test fixtures. A test that touches the store, the log or the default files first
+// prepares HOME, the process's private temporary folder (redirectHome): no test ever reads or
+// writes the real Documents. The store guard (tests/store_guard.h) empties that folder after
+// every test, so each test finds it empty, whether it runs alone or after others.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -10,7 +12,7 @@
 
 struct TTEST_HOME
 {
-    juce::File home;       // the redirected HOME
+    juce::File home;       // the private HOME
     juce::File documents;  // HOME/Documents
     juce::File trelvik;    // HOME/Documents/Trelvik
     juce::File log;        // HOME/Documents/Trelvik/log.txt (exists only when asked for)
@@ -27,33 +29,45 @@ struct TTEST_HOME
     bool logHas (const juce::String& line) const { return logLines().contains (line); }
 };
 
-// Points HOME at a new temporary folder. withTrelvikFolder creates Documents/Trelvik;
-// withLog also creates log.txt there, which switches the log on for this process.
+// The process's private HOME: a temporary folder made at the first call and removed when
+// the process ends (after the store, which reads it); not by a forked child of a death
+// test, whose parent still reads the folder.
+inline juce::File testHomeFolder()
+{
+    struct TPRIVATE_HOME
+    {
+        // The process id in the name: tests run in parallel processes, and two of them must
+        // never pick the same free name between one's look and its creation.
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("trelvik_home_" + juce::String (::getpid()) + "_", "", false);
+        pid_t owner = ::getpid();
+
+        TPRIVATE_HOME() { folder.createDirectory(); }
+        ~TPRIVATE_HOME()
+        {
+            if (::getpid() == owner)
+                folder.deleteRecursively();
+        }
+    };
+    static TPRIVATE_HOME home;
+    return home.folder;
+}
+
+// What a test left in the private HOME goes (the store guard, after every test).
+inline void emptyTestHome()
+{
+    for (auto& child : testHomeFolder().findChildFiles (juce::File::findFilesAndDirectories, false))
+        child.deleteRecursively();
+}
+
+// Points HOME at the private folder, emptied as a new one would be. withTrelvikFolder creates
+// Documents/Trelvik; withLog also creates log.txt there, which switches the log on at the
+// test's first line.
 inline TTEST_HOME redirectHome (bool withTrelvikFolder = true, bool withLog = true)
 {
     TTEST_HOME h;
-    // The process id in the name: tests run in parallel processes, and two of them must
-    // never pick the same free name between one's look and its creation.
-    h.home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("trelvik_home_" + juce::String (::getpid()) + "_", "", false);
-    h.home.createDirectory();
-
-    // Removed when the test process ends (after the store, which was made later, is gone);
-    // not by a forked child of a death test, whose parent still reads the folder.
-    struct TREMOVE_AT_EXIT
-    {
-        juce::Array<juce::File> homes;
-        pid_t owner = ::getpid();
-        ~TREMOVE_AT_EXIT()
-        {
-            if (::getpid() == owner)
-                for (auto& home : homes)
-                    home.deleteRecursively();
-        }
-    };
-    static TREMOVE_AT_EXIT remove_at_exit;
-    remove_at_exit.homes.add (h.home);
-
+    h.home = testHomeFolder();
+    emptyTestHome();
     ::setenv ("HOME", h.home.getFullPathName().toRawUTF8(), 1);
     ::unsetenv ("XDG_CONFIG_HOME");
 
@@ -66,6 +80,21 @@ inline TTEST_HOME redirectHome (bool withTrelvikFolder = true, bool withLog = tr
     if (withLog)
         h.log.create();
     return h;
+}
+
+// Runs tests/log_host (a process that makes the store and two processors, writes "before
+// unload" and ends) in the current HOME until it ends: the log of a whole process, which this
+// one, whose store was made before its first test, cannot show.
+inline ::testing::AssertionResult runLogHost()
+{
+    juce::ChildProcess host;
+    if (! host.start (TRELVIK_LOG_HOST, 0))
+        return ::testing::AssertionFailure() << "cannot start " << TRELVIK_LOG_HOST;
+    if (! host.waitForProcessToFinish (60000))
+        return ::testing::AssertionFailure() << "the log host did not end";
+    if (host.getExitCode() != 0)
+        return ::testing::AssertionFailure() << "the log host ended with " << host.getExitCode();
+    return ::testing::AssertionSuccess();
 }
 
 // A play head the tests set field by field; every value is optional, as hosts deliver them.

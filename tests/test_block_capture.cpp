@@ -250,7 +250,7 @@ TEST (CaptureExclusive, ABlockThatFindsItsPositionOrTheSumBusyLeavesThemAloneTha
         rig.s.secure_summing = 0;
         for (int b : { 0, 1 })
             for (int i = 0; i < 2 * BLOCK; ++i)
-                rig.s.traces[b][2][i] = 0.0f;   // what an earlier test in this process wrote
+                rig.s.traces[b][2][i] = 0.0f;   // what the case before wrote
         auto in = ramp (BLOCK);
         {
             // The other audio thread's block, mid-way.

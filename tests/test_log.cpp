@@ -1,6 +1,8 @@
 // The diagnostic log: on only when log.txt exists at the first line of the process,
 // header first, CR LF lines, "cleared" restart, and nothing wiped once logging ended.
-// Each case runs in its own process, so each decides "on or off" afresh.
+// Each case decides "on or off" afresh (the store guard restarts the log before it); the
+// whole life of a process, from the store's construction to its destructor at unload, is
+// read from a small host process of its own (tests/log_host).
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
@@ -61,10 +63,7 @@ TEST (Log, HeaderThenLifecycleLinesOfTwoInstancesInOrder)
     auto file = home.log;
     ASSERT_TRUE (file.replaceWithText ("old content of an earlier process"));
 
-    {
-        TrelvikAudioProcessor first;
-        TrelvikAudioProcessor second;
-    }
+    ASSERT_TRUE (runLogHost());
 
     const auto text = file.loadFileAsString();
     EXPECT_FALSE (text.contains ("old content"));
@@ -129,12 +128,8 @@ TEST (Log, SurvivesLibraryUnloadWithAllItsLines)
     auto home = redirectHome();
     auto file = home.log;
 
-    // The child builds the store, logs, and exits: the static destructors run as at unload.
-    EXPECT_EXIT ({
-        getSoundStore();
-        writeLog ("before unload");
-        std::exit (0);
-    }, ::testing::ExitedWithCode (0), "");
+    // The host builds the store, logs, and ends: the static destructors run as at unload.
+    ASSERT_TRUE (runLogHost());
 
     const auto lines = logLines (file);
     EXPECT_TRUE (containsInOrder (lines, { "SI CREATED", "before unload", "SI_DESTRUCTOR" }));

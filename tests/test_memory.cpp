@@ -4,6 +4,7 @@
 
 #include "engine/processor.h"
 #include "tests/fixture.h"
+#include "tests/store_guard.h"
 
 #include <fstream>
 #include <string>
@@ -26,6 +27,8 @@ TEST (ProcessorMemory, OneInstanceBeforeAudioStaysSmall)
    #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's shadow memory counts in the resident size";
    #endif
+    if (rerunInOwnProcess())
+        return;
     auto home = redirectHome (false, false);
     TrelvikAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);

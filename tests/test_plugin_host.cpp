@@ -59,9 +59,18 @@ protected:
         juce::String error;
         plugin = loadPlugin (GetParam().format, error);
         ASSERT_NE (plugin, nullptr) << error;
+        ASSERT_TRUE (plugin->getState (found));
     }
 
-    void TearDown() override { plugin.reset(); }
+    // The plug-in's own store lives as long as its library, which stays loaded for the rest
+    // of the process: the state block the instance found goes back, so the shared settings a
+    // test's restore changed do not reach the next test's instance.
+    void TearDown() override
+    {
+        if (plugin != nullptr && found.getSize() > 0)
+            plugin->setState (found.getData(), (int) found.getSize());
+        plugin.reset();
+    }
 
     juce::MemoryBlock state()
     {
@@ -84,6 +93,7 @@ protected:
 
     TTEST_HOME home;
     std::unique_ptr<HOST_PLUGIN> plugin;
+    juce::MemoryBlock found;   // the state block as the instance found it
     juce::AudioBuffer<float> work;
 };
 

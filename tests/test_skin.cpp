@@ -351,14 +351,17 @@ TEST (Skin, SwatchNamesAndIds)
 
 TEST (Skin, LiveSkinsLogTheirNames)
 {
+    // The store's skins log as the store is made: read from a whole process's log.
     const auto home = redirectHome();
-    auto* store = getSoundStore();
-    DATA_MANAGER record;
-
+    ASSERT_TRUE (runLogHost());
     const auto lines = home.logLines();
     for (const char* line : { "Init TSKIN3 - backup", "Init TSKIN3 - main", "Init TSKIN3 - undo",
                               "Init TSKIN", "Init TSKIN3 - preset" })
         EXPECT_TRUE (lines.contains (line)) << line;
+
+    auto* store = getSoundStore();
+    DATA_MANAGER record;
+    EXPECT_TRUE (home.logHas ("Init TSKIN3 - preset"));
 
     // Every live skin starts as the built-in "1_dark".
     for (const TSKIN3* skin : { &store->skin_main, &store->skin_undo, &store->skin_backup, &record.preset.skin })

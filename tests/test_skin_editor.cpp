@@ -257,7 +257,7 @@ TEST (SkinEditor, PasteBeforeCopyGivesMidGreyThenCopyAndPasteMoveOneColour)
 
     skin.setColor (COLOUR_GRID, 0x12345678u);
     t.panel.applyMenuItem (COLOR_SELECTOR::MENU_COPY, 1);
-    EXPECT_EQ (COLOR_SELECTOR::clipboardColour(), 0x12345678u);
+    EXPECT_EQ (t.panel.clipboardColour(), 0x12345678u);
     EXPECT_EQ (t.skin_changes, 1);   // a copy changes nothing
 
     t.store().groups.current_group = 3;
@@ -551,7 +551,8 @@ TEST (SkinEditor, RightClickMenuOutlivesThePanelSafely)
 
     panel->mouseDown (pointerEvent (*panel, panel->swatches[3].bounds.getCentre(), juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (panel->selected, 3);
-    runMessageLoopFor (50);
+    // The menu is open as the press returns. (Left to the message loop without a focused
+    // window of the process, as after another test's window had the focus, it closes itself.)
     EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
     // The panel goes while its menu is open; the menu's answer then reaches nobody.

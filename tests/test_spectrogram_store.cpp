@@ -2,6 +2,7 @@
 // the hand-over of a resize from an audio thread, and the memory one instance costs.
 #include "engine/sound_store.h"
 #include "tests/fixture.h"
+#include "tests/store_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,8 @@ TEST_F (SpectrogramStore, MemoryOfOneInstanceAfterTenSeconds)
    #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's shadow memory counts in the resident size";
    #endif
+    if (rerunInOwnProcess())
+        return;
     const auto before = (double) residentKilobytes() / 1024.0;   // the store and the framework
     use (0);
     s.fft.show_fft = 1;

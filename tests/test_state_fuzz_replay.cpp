@@ -9,10 +9,15 @@
 
 extern "C" int LLVMFuzzerInitialize (int*, char***);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+void endFuzzWorld();
 
 TEST (StateFuzzReplay, SeedCorpusAndRandomInputsNeverCrash)
 {
     ASSERT_EQ (LLVMFuzzerInitialize (nullptr, nullptr), 0);
+    struct TEND_WORLD
+    {
+        ~TEND_WORLD() { endFuzzWorld(); }
+    } end_world;
 
     std::vector<juce::MemoryBlock> seeds;
     for (auto& file : juce::File (TRELVIK_FUZZ_CORPUS)

@@ -1,6 +1,7 @@
 // The waveform layer on its own, fed the way the plug-in feeds it: processors driven with
 // a fake play head record sines into the store, the layer renders headless into an image.
-// Shared by the waveform, cache and scope tests. Each test runs in its own process.
+// Shared by the waveform, cache and scope tests. Each test starts with a fresh store's
+// traces and settings (tests/store_guard.h).
 #pragma once
 
 #include "engine/processor.h"

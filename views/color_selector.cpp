@@ -11,12 +11,6 @@
 
 namespace
 {
-    // One colour for "copy" and "paste", shared by every panel of the process.
-    uint32_t clipboard_colour = COLOR_SELECTOR::CLIPBOARD_START_COLOUR;
-
-    // The text size's nudge of the top-level bounds: +1 and -1 alternately, process-wide.
-    bool text_nudge_grows = true;
-
     constexpr int TEMPLATE_USER = 1;
     constexpr int TEMPLATE_DEFAULT_FILE = 5;
     constexpr const char* SKIN_PATTERN = "*.skin";
@@ -78,8 +72,9 @@ COLOR_SELECTOR::COLOR_SELECTOR()
         auto* top = getTopLevelComponent();
         if (top != nullptr && top != this)
         {
-            const int step = text_nudge_grows ? 1 : -1;
-            text_nudge_grows = ! text_nudge_grows;
+            // +1 and -1 alternately, process-wide (TSOUND_STORE::text_nudge_grows).
+            const int step = store->text_nudge_grows != 0 ? 1 : -1;
+            store->text_nudge_grows = store->text_nudge_grows != 0 ? 0 : 1;
             top->setBounds (top->getBounds().withSize (top->getWidth() + step, top->getHeight() + step));
         }
     };
@@ -145,9 +140,9 @@ juce::String COLOR_SELECTOR::warningText() const
     return {};
 }
 
-uint32_t COLOR_SELECTOR::clipboardColour() noexcept
+uint32_t COLOR_SELECTOR::clipboardColour() const noexcept
 {
-    return clipboard_colour;
+    return store->colour_clipboard;
 }
 
 void COLOR_SELECTOR::showColourOf (int colourId)
@@ -278,12 +273,12 @@ void COLOR_SELECTOR::applyMenuItem (int item, int swatch)
     const uint32_t clicked = skin.getColor (id);
     if (item == MENU_COPY)
     {
-        clipboard_colour = clicked;
+        store->colour_clipboard = clicked;
         return;
     }
     if (item == MENU_PASTE)
     {
-        skin.setColor (id, clipboard_colour);
+        skin.setColor (id, store->colour_clipboard);
         showColourOf (id);
     }
     else

@@ -48,9 +48,6 @@ public:
         MENU_FILL_TO_STROKES, MENU_STROKE_ALPHA, MENU_FILL_ALPHA
     };
 
-    // What "paste" gives before the first "copy".
-    static constexpr uint32_t CLIPBOARD_START_COLOUR = 0xFF808080u;
-
     std::function<void()> on_skin_changed;  // set by the scope: refresh the toolbar, repaint the views
     TSOUND_STORE* store = nullptr;
     DATA_MANAGER* record = nullptr;         // set by the editor through the scope; may be null
@@ -103,7 +100,7 @@ public:
     // The warning bar's text, empty when no bar is shown.
     juce::String warningText() const;
     // The process-wide colour of "copy" and "paste".
-    static uint32_t clipboardColour() noexcept;
+    uint32_t clipboardColour() const noexcept;   // one colour for every panel of the process
 
     // Closes a skin file chooser that is still open; what it would have answered is dropped.
     void closeChooser() { chooser.reset(); }

@@ -170,13 +170,13 @@ void LAYER_OVERLAY::toggleFullScreen()
 
     // The editor (the scope's parent) lays itself out again on a one-pixel height change:
     // taller at the first call of the process, then alternately shorter and taller.
-    static bool taller = true;
     auto* scope = getParentComponent();
     auto* editor = scope != nullptr ? scope->getParentComponent() : nullptr;
-    if (editor == nullptr)
+    if (editor == nullptr || store == nullptr)
         return;
+    const bool taller = store->full_screen_taller != 0;
     editor->setSize (editor->getWidth(), juce::jmax (0, editor->getHeight() + (taller ? 1 : -1)));
-    taller = ! taller;
+    store->full_screen_taller = taller ? 0 : 1;
 }
 
 std::unique_ptr<juce::AlertWindow> LAYER_OVERLAY::makeValueDialog (const juce::String& title, double current, double min, double max,

@@ -18,6 +18,9 @@ namespace
 
     struct TFUZZ_WORLD
     {
+        // A private HOME, set before anything else: no default preset, skin or log of the
+        // machine takes part.
+        juce::File home = makePrivateHome();
         juce::ScopedJuceInitialiser_GUI gui;
         std::unique_ptr<TrelvikAudioProcessor> instances[INSTANCE_COUNT];
         std::vector<uint8_t> baseline;   // a packed block the inputs are laid over
@@ -30,6 +33,23 @@ namespace
             instances[0]->getStateInformation (chunk);
             const auto* bytes = static_cast<const uint8_t*> (chunk.getData());
             baseline.assign (bytes, bytes + chunk.getSize());
+        }
+
+        static juce::File makePrivateHome()
+        {
+            const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                    .getNonexistentChildFile ("trelvik_fuzz_home_", "", false);
+            folder.createDirectory();
+            ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+            ::unsetenv ("XDG_CONFIG_HOME");
+            return folder;
+        }
+
+        ~TFUZZ_WORLD()
+        {
+            for (auto& p : instances)
+                p.reset();
+            home.deleteRecursively();
         }
     };
 
@@ -47,15 +67,16 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // A private HOME: no default preset, skin or log of the machine takes part.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("trelvik_fuzz_home_", "", false);
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
-
-    world = new TFUZZ_WORLD();   // lives for the process
+    world = new TFUZZ_WORLD();   // a libFuzzer run keeps it for the process
     return 0;
+}
+
+// The replay test's end: the processors go with their positions, the framework's
+// initialisation and the private HOME, so the rest of the test process finds none of them.
+void endFuzzWorld()
+{
+    delete world;
+    world = nullptr;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
