@@ -707,36 +707,33 @@ TEST (SplitRestored, ABlockRestoredAtTheEditorsSizeIsLaidOutAndAPressKeepsItsSha
     TrelvikAudioProcessor processor;
     auto* store = processor.store;
     const auto original = hostSave (processor);
+    TrelvikAudioProcessorEditor editor (processor);
+    showOffScreen (editor);
+    editor.updateFrame();   // becomes live
+    editor.updateFrame();   // the first block's size and shares
+
+    auto block = blockOf (original);
+    block.fft.show_fft = 1;   // the waveform above the spectrum: both splits shown
+    block.editor_width = editor.getWidth();
+    block.editor_height = editor.getHeight();
+
+    struct Case { float wave_split, scope_width; };
+    const Case cases[] = { { 0.3f, 0.7f }, { 0.6f, 0.45f }, { 0.5f, 1.0f } };
+    for (const auto& c : cases)
     {
-        TrelvikAudioProcessorEditor editor (processor);
-        showOffScreen (editor);
-        editor.updateFrame();   // becomes live
-        editor.updateFrame();   // the first block's size and shares
+        SCOPED_TRACE (juce::String (c.wave_split) + " / " + juce::String (c.scope_width));
+        block.view.wave_split = c.wave_split;
+        block.view.scope_width = c.scope_width;
+        hostRestore (processor, block);
+        editor.updateFrame();
+        ASSERT_EQ (editor.getWidth(), block.editor_width);   // the same size: setSize alone lays out nothing
+        EXPECT_EQ (editor.scope.getWidth(), scopeWidthPixel (editor.getWidth(), c.scope_width));
+        EXPECT_EQ (editor.scope.wave_layer.getHeight(), waveSplitPixel (editor.scope.layers_area.getHeight(), c.wave_split));
 
-        auto block = blockOf (original);
-        block.fft.show_fft = 1;   // the waveform above the spectrum: both splits shown
-        block.editor_width = editor.getWidth();
-        block.editor_height = editor.getHeight();
-
-        struct Case { float wave_split, scope_width; };
-        const Case cases[] = { { 0.3f, 0.7f }, { 0.6f, 0.45f }, { 0.5f, 1.0f } };
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (juce::String (c.wave_split) + " / " + juce::String (c.scope_width));
-            block.view.wave_split = c.wave_split;
-            block.view.scope_width = c.scope_width;
-            hostRestore (processor, block);
-            editor.updateFrame();
-            ASSERT_EQ (editor.getWidth(), block.editor_width);   // the same size: setSize alone lays out nothing
-            EXPECT_EQ (editor.scope.getWidth(), scopeWidthPixel (editor.getWidth(), c.scope_width));
-            EXPECT_EQ (editor.scope.wave_layer.getHeight(), waveSplitPixel (editor.scope.layers_area.getHeight(), c.wave_split));
-
-            dragSideBar (editor, 0);
-            EXPECT_EQ (store->wave_split, c.wave_split);
-            EXPECT_EQ (store->scope_width, c.scope_width);
-        }
+        dragSideBar (editor, 0);
+        EXPECT_EQ (store->wave_split, c.wave_split);
+        EXPECT_EQ (store->scope_width, c.scope_width);
     }
-    hostRestore (processor, original);   // the settings as the test found them
 }
 
 TEST (SplitRestored, ADraggedSideSplitComesBackAtItsPixel)
@@ -746,7 +743,6 @@ TEST (SplitRestored, ADraggedSideSplitComesBackAtItsPixel)
     // short for several of them.
     redirectHome();
     TrelvikAudioProcessor processor;
-    const auto original = hostSave (processor);
     for (const int editorWidth : { 720, 1287 })
     {
         processor.record.editor_width = editorWidth;
@@ -761,5 +757,4 @@ TEST (SplitRestored, ADraggedSideSplitComesBackAtItsPixel)
             EXPECT_EQ (editor.scope.getWidth(), width) << editorWidth;
         }
     }
-    hostRestore (processor, original);   // the settings as the test found them
 }

@@ -525,8 +525,6 @@ TEST (SpectroStall, AFrameMoreThanASweepAfterTheLastRepaintsEveryColumn)
     {
         TFFT_RIG rig (0, 160, 128);
         auto& sum = rig.s.fft.sum_analyser;
-        const auto sweep = rig.s.dur.sweep_samples;
-        const auto syncIndex = rig.s.sync.index;
         rig.s.sync.index = 2;
         rig.s.dur.sweep_samples = c.sweep_samples;
         rig.spectrogramAlone (16, [] (int, int) { return juce::Colours::white; });
@@ -545,7 +543,5 @@ TEST (SpectroStall, AFrameMoreThanASweepAfterTheLastRepaintsEveryColumn)
             const bool red = pixel.getRed() > 240 && pixel.getGreen() < 16 && pixel.getBlue() < 16;
             EXPECT_EQ (red, c.every_column || (x >= 60 && x < 80)) << c.name << ", x " << x;
         }
-        rig.s.dur.sweep_samples = sweep;
-        rig.s.sync.index = syncIndex;
     }
 }
