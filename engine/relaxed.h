@@ -7,6 +7,12 @@
 // move floats through an integer register; outside the sanitizer builds, floats and
 // doubles go with the one aligned SSE move a plain access would use (single-copy atomic on
 // x86-64, and opaque to the compiler, which can neither split, merge nor drop it).
+//
+// The moves are written "%vmovss": GCC prints the VEX form (vmovss) where the function the
+// access is inlined into is compiled for AVX (a target("avx") kernel), and the legacy form
+// elsewhere. A legacy SSE move inside code that uses 256-bit registers makes current Intel
+// cores stall on the registers' upper halves (tests/test_avx_encoding.cpp checks both
+// plug-in builds for it). Clang has no such prefix, so it takes the builtins.
 #pragma once
 
 #include <type_traits>
@@ -18,7 +24,7 @@
 #define TRELVIK_RELAXED_BUILTINS 1
 #endif
 #endif
-#if ! defined(TRELVIK_RELAXED_BUILTINS) && ! defined(__x86_64__)
+#if ! defined(TRELVIK_RELAXED_BUILTINS) && (! defined(__x86_64__) || defined(__clang__))
 #define TRELVIK_RELAXED_BUILTINS 1
 #endif
 
@@ -31,12 +37,12 @@ inline T relaxedLoad (const T& value) noexcept
 #if ! defined(TRELVIK_RELAXED_BUILTINS)
     if constexpr (std::is_same<T, float>::value)
     {
-        asm volatile ("movss %1, %0" : "=x" (result) : "m" (value));
+        asm volatile ("%vmovss %1, %0" : "=x" (result) : "m" (value));
         return result;
     }
     else if constexpr (std::is_same<T, double>::value)
     {
-        asm volatile ("movsd %1, %0" : "=x" (result) : "m" (value));
+        asm volatile ("%vmovsd %1, %0" : "=x" (result) : "m" (value));
         return result;
     }
 #endif
@@ -53,7 +59,7 @@ inline __m128 relaxedLoad4 (const float* values) noexcept
 {
 #if ! defined(TRELVIK_RELAXED_BUILTINS)
     __m128 result;
-    asm volatile ("movups %1, %0" : "=x" (result) : "m" (*reinterpret_cast<const float (*)[4]> (values)));
+    asm volatile ("%vmovups %1, %0" : "=x" (result) : "m" (*reinterpret_cast<const float (*)[4]> (values)));
     return result;
 #else
     return _mm_setr_ps (relaxedLoad (values[0]), relaxedLoad (values[1]), relaxedLoad (values[2]), relaxedLoad (values[3]));
@@ -70,12 +76,12 @@ inline void relaxedStore (T& target, V value) noexcept
 #if ! defined(TRELVIK_RELAXED_BUILTINS)
     if constexpr (std::is_same<T, float>::value)
     {
-        asm volatile ("movss %1, %0" : "=m" (target) : "x" (stored));
+        asm volatile ("%vmovss %1, %0" : "=m" (target) : "x" (stored));
         return;
     }
     else if constexpr (std::is_same<T, double>::value)
     {
-        asm volatile ("movsd %1, %0" : "=m" (target) : "x" (stored));
+        asm volatile ("%vmovsd %1, %0" : "=m" (target) : "x" (stored));
         return;
     }
 #endif
