@@ -26,11 +26,10 @@ TSAVE_RESULT writeSnapshot (const juce::Image& image, const juce::File& file)
 {
     const auto encoded = encodeSnapshot (image, file);
 
-    // replaceWithData would delete the file for an empty block, and an empty folder in the
-    // target's place: neither is ever lost to a snapshot.
+    // Nothing encoded writes nothing, and a failed or short write (a full disk) keeps the
+    // old file and says so.
     TSAVE_RESULT result;
-    result.ok = encoded.getSize() > 0 && ! file.isDirectory()
-                && file.replaceWithData (encoded.getData(), encoded.getSize());
+    result.ok = encoded.getSize() > 0 && writeWholeFile (file, encoded.getData(), encoded.getSize());
     if (result.ok)
     {
         result.title = "Snapshot created successfully";

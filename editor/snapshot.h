@@ -15,6 +15,6 @@ juce::String snapshotFileName (juce::Time now);
 // unknown extension, a format that cannot write (GIF) or no picture.
 juce::MemoryBlock encodeSnapshot (const juce::Image& image, const juce::File& file);
 
-// Encodes first, then writes a temporary file beside the target that replaces it only
-// when the whole picture is on disk; any failure leaves the old file as it was.
+// Encodes first, then writes the picture whole or not at all (writeWholeFile): any failure,
+// a full disk included, leaves the old file as it was and comes back as a failure.
 TSAVE_RESULT writeSnapshot (const juce::Image& image, const juce::File& file);

@@ -29,11 +29,24 @@ namespace
              + cut (platform::hostProgramName(), 100);
     }
 
-    void append (const juce::String& text)
+    // Empties log.txt where it stands and starts it with `first`. No new file and no rename:
+    // a folder that refuses new files (or deletions) still gets its log emptied. The caller
+    // holds logger_lock, so no line lands between the cut and `first`.
+    bool emptyInPlace (const juce::File& file, const juce::String& first)
     {
-        std::lock_guard<std::mutex> lock (logger_lock);
-        if (file_logger != nullptr)
-            file_logger->logMessage (text);
+        juce::FileOutputStream out (file);
+        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
+            return false;
+        out << first;
+        out.flush();
+        return out.getStatus().wasOk();
+    }
+
+    // A log.txt that cannot be opened for writing is replaced instead, as a folder that
+    // takes new files allows; the next lines then reach the new file.
+    bool startAfresh (const juce::File& file, const juce::String& first)
+    {
+        return emptyInPlace (file, first) || file.replaceWithText (first, false, false, "\r\n");
     }
 }
 
@@ -59,9 +72,11 @@ void initLog()
         if (file != juce::File() && file.existsAsFile() && ! log_ended.load())
         {
             {
+                // Every process starts with an empty log. The logger's own welcome lines go
+                // with the rest: the header below is this log's.
                 std::lock_guard<std::mutex> lock (logger_lock);
-                file_logger = std::make_unique<juce::FileLogger> (file, juce::String(), 0);
-                file.deleteFile();  // every process starts with an empty log
+                file_logger = std::make_unique<juce::FileLogger> (file, juce::String(), -1);
+                startAfresh (file, {});
             }
             logging_on.store (true);
             start = true;
@@ -86,14 +101,19 @@ void writeLog (const juce::String& text)
     if (! logging_on.load() || log_ended.load())
         return;
 
-    auto file = getLogFile();
-    if (file.getSize() > LOG_SIZE_LIMIT)
+    // The size check, the clear and the line under one lock: a line from another thread
+    // lands wholly before a clear (and goes with it) or after it, never into a file that
+    // is being cut.
+    std::lock_guard<std::mutex> lock (logger_lock);
+    if (file_logger == nullptr)
+        return;
+    const auto file = file_logger->getLogFile();
+    if (file.getSize() > LOG_SIZE_LIMIT && startAfresh (file, "cleared"))
     {
-        file.replaceWithText ("cleared", false, false, "\r\n");
-        append ("\r\n");
-        append (LOG_STARS);
+        file_logger->logMessage ("\r\n");
+        file_logger->logMessage (LOG_STARS);
     }
-    append (text);
+    file_logger->logMessage (text);
 }
 
 void endLog()

@@ -1,5 +1,7 @@
 // The diagnostic log: off unless Documents/Trelvik/log.txt exists when the process
 // writes its first line; then emptied, given a header, and appended to with CR LF lines.
+// Past LOG_SIZE_LIMIT bytes the next line first empties it where it stands (no new file,
+// so a folder that refuses new files still keeps the log small) and restarts it with "cleared".
 // Any thread except audio threads.
 #pragma once
 

@@ -9,6 +9,9 @@
 #include "engine/processor.h"
 #include "tests/fixture.h"
 
+#include <sys/stat.h>
+#include <thread>
+
 namespace
 {
     juce::StringArray logLines (const juce::File& file)
@@ -33,6 +36,41 @@ namespace
         }
         return ::testing::AssertionSuccess();
     }
+
+    ino_t inodeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
+    }
+
+    // The log's folder takes no new file while log.txt itself stays writable. Permissions
+    // do not bind root, so root drops to an ordinary user meanwhile; all is put back at the end.
+    struct TREFUSING_FOLDER
+    {
+        juce::File folder, log;
+        bool dropped = false;
+
+        TREFUSING_FOLDER (const juce::File& f, const juce::File& l) : folder (f), log (l)
+        {
+            ::chmod (log.getFullPathName().toRawUTF8(), 0666);
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
+            if (::geteuid() == 0)
+                dropped = ::seteuid (65534) == 0;
+        }
+
+        ~TREFUSING_FOLDER()
+        {
+            if (dropped)
+                ::seteuid (0);
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+        }
+
+        bool refuses() const
+        {
+            const auto probe = folder.getChildFile ("probe");
+            return ! probe.create();
+        }
+    };
 }
 
 TEST (Log, NoLogFileMeansNothingIsEverWritten)
@@ -106,6 +144,79 @@ TEST (Log, RestartsWithClearedPastTheLimit)
 
     writeLog ("the line");
     EXPECT_EQ (file.loadFileAsString(), juce::String ("cleared\r\n\r\n") + LOG_STARS + "\r\nthe line\r\n");
+}
+
+TEST (Log, ClearsInPlaceWhereTheFolderTakesNoNewFile)
+{
+    auto home = redirectHome();
+    auto file = home.log;
+    writeLog ("first");
+    const auto inode = inodeOf (file);
+    ASSERT_NE (inode, (ino_t) 0);
+
+    const juce::String line = juce::String::repeatedString ("y", 98);
+    int largest = 0;
+    {
+        TREFUSING_FOLDER refusing (home.trelvik, file);
+        ASSERT_TRUE (refusing.refuses());
+        // Five limits' worth of lines: a clear that needs a new file fails every time.
+        for (int i = 0; i < 5 * (int) LOG_SIZE_LIMIT / 100; ++i)
+        {
+            writeLog (line);
+            largest = juce::jmax (largest, (int) file.getSize());
+        }
+    }
+
+    // At most one line past the limit, then the next line clears it.
+    EXPECT_LE (largest, LOG_SIZE_LIMIT + line.length() + 2);
+    EXPECT_EQ (inodeOf (file), inode);   // the same file, emptied where it stands
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith (juce::String ("cleared\r\n\r\n") + LOG_STARS + "\r\n" + line + "\r\n"));
+    EXPECT_TRUE (text.endsWith (line + "\r\n"));
+    EXPECT_EQ (home.trelvik.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST (Log, NoLineWrittenDuringAClearIsLost)
+{
+    auto home = redirectHome();
+    auto file = home.log;
+    writeLog ("first");
+
+    // Four threads log numbered lines through several clears. After the last clear each
+    // thread's lines must run on without a gap up to its last one: a line written into a
+    // file being replaced, or wiped by a second clear, leaves a hole.
+    constexpr int threads = 4, lines = 400;
+    const juce::String padding = juce::String::repeatedString ("z", 40);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back ([t, &padding]
+        {
+            for (int n = 0; n < lines; ++n)
+                writeLog ("t" + juce::String (t) + " n" + juce::String (n) + " " + padding);
+        });
+    for (auto& w : writers)
+        w.join();
+
+    const auto all = logLines (file);
+    ASSERT_EQ (all[0], "cleared");
+    std::vector<int> last (threads, -1);
+    for (int i = 1; i < all.size(); ++i)
+    {
+        if (all[i].isEmpty() || all[i] == LOG_STARS)
+            continue;
+        const auto words = juce::StringArray::fromTokens (all[i], " ", {});
+        ASSERT_EQ (words.size(), 3) << all[i];
+        ASSERT_EQ (words[2], padding) << all[i];
+        const int t = words[0].substring (1).getIntValue();
+        const int n = words[1].substring (1).getIntValue();
+        ASSERT_TRUE (juce::isPositiveAndBelow (t, threads)) << all[i];
+        if (last[(size_t) t] >= 0)
+            EXPECT_EQ (n, last[(size_t) t] + 1) << "thread " << t;
+        last[(size_t) t] = n;
+    }
+    for (int t = 0; t < threads; ++t)
+        EXPECT_TRUE (last[(size_t) t] == -1 || last[(size_t) t] == lines - 1) << "thread " << t;
+    EXPECT_LE (file.getSize(), LOG_SIZE_LIMIT + 100);
 }
 
 TEST (Log, ExactlyAtTheLimitKeepsAppending)

@@ -373,6 +373,47 @@ TEST (WavBounce, EmptyRangesRewritesAndRangesPastTheTrace)
     EXPECT_EQ (r.buffer.getSample (0, 2), 0.25f);
 }
 
+TEST (WavBounce, TheFileHoldsTheseExactBytes)
+{
+    // Header and data pinned byte for byte, mono and stereo: the 32-bit float layout a
+    // bounce has always had, whatever the way it reaches the disk.
+    TTOOLBAR_FIXTURE f;
+    auto& s = f.store();
+    s.sample_rate = 48000.0;
+    const float left[] = { 0.5f, -1.0f, 0.25f };
+    const float right[] = { 0.125f, 2.0f, -0.75f };
+    for (int i = 0; i < 3; ++i)
+    {
+        s.traces[0][0][i] = left[i];
+        s.traces[0][1][i] = right[i];
+    }
+    s.view.setMode (0);
+    s.view.visible_start = 0;
+    s.view.visible_end = 3;
+
+    const char* const junk = "4a554e4b34000000" "0000000000000000000000000000000000000000000000000000"
+                             "0000000000000000000000000000000000000000000000000000";
+    struct Case { int mode; juce::String hex; };
+    const Case cases[] = {
+        { 0, juce::String ("524946466c00000057415645") + junk               // RIFF, size, WAVE, JUNK
+                 + "666d7420100000000300010080bb000000ee020004002000"  // fmt: float, 1 ch, 48000 Hz, 32 bit
+                 + "646174610c000000" "0000003f000080bf0000803e" },    // data: 0.5, -1, 0.25
+        { 2, juce::String ("524946467800000057415645") + junk
+                 + "666d7420100000000300020080bb000000dc050008002000"  // 2 channels
+                 + "6461746118000000" "0000003f0000003e" "000080bf00000040" "0000803e000040bf" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        s.channel_mode = c.mode;
+        const auto file = f.home.documents.getChildFile ("pinned.wav");
+        ASSERT_TRUE (bounceToFile (s, f.record(), file));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        EXPECT_EQ (juce::String::toHexString (bytes.getData(), (int) bytes.getSize(), 0), c.hex);
+    }
+}
+
 TEST (WavBounce, UnwritableFolderKeepsTheOldPathAndSaysSo)
 {
     TTOOLBAR_FIXTURE f;

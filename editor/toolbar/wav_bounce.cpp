@@ -2,6 +2,7 @@
 #include "editor/toolbar/wav_bounce.h"
 #include "editor/toolbar/toolbar.h"
 #include "engine/data_manager.h"
+#include "engine/default_files.h"
 #include "engine/numeric_helpers.h"
 #include "engine/relaxed.h"
 #include "engine/sound_store.h"
@@ -49,51 +50,37 @@ juce::AudioBuffer<float> copyBounceSamples (const TSOUND_STORE& s, const TBOUNCE
     return buffer;
 }
 
+juce::MemoryBlock encodeBounce (const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    juce::MemoryBlock encoded;
+    juce::WavAudioFormat wav;
+    const auto layout = juce::AudioChannelSet::canonicalChannelSet (buffer.getNumChannels());
+    // The writer owns the stream and closes it with the final header when it goes.
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::MemoryOutputStream (encoded, false), sampleRate, layout, 32, {}, 0));
+    if (writer == nullptr
+        || ! writer->writeFromFloatArrays (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples()))
+        return {};
+    writer.reset();
+    return encoded;
+}
+
 bool writeBounceFile (const juce::File& file, const juce::AudioBuffer<float>& buffer,
                       double sampleRate, juce::String& error)
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (file, 16384);
-    if (stream->failedToOpen())
-    {
-        error = stream->getStatus().getErrorMessage();
-        return false;
-    }
-
-    // An existing file is replaced, not appended to.
-    if (! stream->setPosition (0) || stream->truncate().failed())
-    {
-        error = "cannot replace the file";
-        return false;
-    }
-
-    auto* raw = stream.get();
-    juce::WavAudioFormat wav;
-    const auto layout = juce::AudioChannelSet::canonicalChannelSet (buffer.getNumChannels());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (raw, sampleRate, layout, 32, {}, 0));
-    if (writer == nullptr)
+    // The whole file is made in memory first (at most a few MB), so the disk sees one write
+    // that replaces the old file only once every byte has arrived.
+    const auto encoded = encodeBounce (buffer, sampleRate);
+    if (encoded.isEmpty())
     {
         error = "no WAV writer for this format";
         return false;
     }
-    stream.release();   // the writer owns it now
-
-    if (! writer->writeFromFloatArrays (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples()))
+    if (! writeWholeFile (file, encoded.getData(), encoded.getSize()))
     {
-        error = "write failed";
+        error = "write failed, the file is as it was";
         return false;
     }
-    if (! writer->flush())
-    {
-        error = "flush failed";
-        return false;
-    }
-    raw->flush();
-    if (raw->getStatus().failed())
-    {
-        error = raw->getStatus().getErrorMessage();
-        return false;
-    }
-    writer.reset();   // closes the file with the final header
     return true;
 }
 

@@ -28,8 +28,12 @@ TBOUNCE_PLAN planBounce (const TSOUND_STORE& store);
 // The planned samples; a trace index outside the trace reads as 0.
 juce::AudioBuffer<float> copyBounceSamples (const TSOUND_STORE& store, const TBOUNCE_PLAN& plan);
 
-// Writes the buffer to the file, replacing whatever the file held. False, with the reason,
-// when the file cannot be opened, no writer can be made, or a write or the flush fails.
+// The buffer as the bytes of a 32-bit float WAV file; empty when no writer can be made.
+juce::MemoryBlock encodeBounce (const juce::AudioBuffer<float>& buffer, double sampleRate);
+
+// Writes the encoded buffer whole or not at all (writeWholeFile), replacing whatever the
+// file held. False, with the reason, when nothing could be encoded or the write failed or
+// fell short; the old file is then kept as it was.
 bool writeBounceFile (const juce::File& file, const juce::AudioBuffer<float>& buffer,
                       double sampleRate, juce::String& error);
 
