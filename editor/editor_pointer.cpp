@@ -8,6 +8,7 @@
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
 #include "views/kiv_kh.h"
+#include "views/split_shares.h"
 #include "widgets/modal_dialog.h"
 
 void TrelvikAudioProcessorEditor::noteMouseActivity()
@@ -252,9 +253,10 @@ void TrelvikAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e)
         store->split_dragging = 1;
         setMouseCursor (split_grip_hovered ? juce::MouseCursor::UpDownLeftRightResizeCursor
                                            : juce::MouseCursor::UpDownResizeCursor);
-        const auto& layers = scope.layers_area;
-        const float share = (float) p.y / (float) (layers.getY() + layers.getHeight());
-        store->wave_split = clampToRange (share, RANGE_WAVE_SPLIT);
+        // The split line goes to the pointer: the waveform layer is as high as the pointer
+        // lies below the layers' top.
+        const auto layers = getLocalArea (&scope, scope.layers_area);
+        store->wave_split = waveSplitShare (layers.getHeight(), p.y - layers.getY());
         record->message (juce::String (store->wave_split, 2), 0);
         layoutLayers();
         scope.overlay.repaintReadout();

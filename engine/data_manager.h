@@ -28,6 +28,10 @@ struct DATA_MANAGER
 
     TSOUND_STORE* store = nullptr;
     int32_t instance_index = -1;  // -1 until a position is claimed, and for good when none was free
+    // Set when the instance claims its position, never given twice in the process: a later
+    // instance may be built in this record's memory, and a question asked about this one
+    // must not reach it (TINSTANCE_REF, engine/slot_operations.h). Not in the state block.
+    uint64_t serial = 0;
     TrelvikAudioProcessorEditor* editor = nullptr;
     uint8_t block_too_large = 0;
     int32_t oversized_block_size = 0;

@@ -63,8 +63,11 @@ void TrelvikAudioProcessor::claimPosition()
         if (relaxedLoad (slot.in_use) != 0)
             continue;
 
+        // Under instances_lock, as every claim.
+        static uint64_t last_serial = 0;
         claimed_position = id;
         record.instance_index = id;
+        record.serial = ++last_serial;
         slot.data = &record;
         relaxedStore (slot.in_use, 1);   // read by other instances' audio threads
         relaxedStore (slot.enabled, 1);

@@ -95,6 +95,38 @@ int findOriginalPosition (const TSOUND_STORE& s, int id)
     return -1;
 }
 
+TINSTANCE_REF instanceAt (const TSOUND_STORE& s, int id)
+{
+    if (! validId (id))
+        return {};
+    const auto* record = s.slots[id].data.load();
+    return record != nullptr ? TINSTANCE_REF { record, record->serial } : TINSTANCE_REF {};
+}
+
+int findInstance (const TSOUND_STORE& s, const TINSTANCE_REF& instance, int asked)
+{
+    if (instance.record == nullptr)
+        return -1;
+    auto shows = [&s, &instance] (int id) { return s.slots[id].data.load() == instance.record; };
+
+    // A record is alive while a position shows it; only then is its serial read.
+    int original = -1;
+    bool shown = false;
+    for (int i = 0; i < POSITION_COUNT; ++i)
+    {
+        if (! shows (i))
+            continue;
+        shown = true;
+        if (instance.record->instance_index == i)
+            original = i;
+    }
+    if (! shown || instance.record->serial != instance.serial)
+        return -1;
+    if (validId (asked) && shows (asked))
+        return asked;
+    return original;
+}
+
 juce::String swapRefusal (const TSOUND_STORE& s, int a, int b)
 {
     if (! validId (a) || ! validId (b))

@@ -13,6 +13,7 @@
 #include <juce_core/juce_core.h>
 
 struct TSOUND_STORE;
+struct DATA_MANAGER;
 
 // Refusal texts, sent on the help line by the callers (the toolbar at level 1).
 extern const char* const SWAP_REFUSAL_TEXT;          // " A copy and original can't be in same group."
@@ -32,6 +33,24 @@ struct TSLOT_MOVE
 // is the same and whose id is that record's instance index; -1 when there is none (no
 // record, an id outside 0..127).
 int findOriginalPosition (const TSOUND_STORE& store, int id);
+
+// An instance as a question about one of its positions found it: its record and the serial
+// the record had then (DATA_MANAGER::serial). Only compared, never followed, until a
+// position shows the record again: by then the record may be gone or serve another instance.
+struct TINSTANCE_REF
+{
+    const DATA_MANAGER* record = nullptr;
+    uint64_t serial = 0;
+};
+
+// The instance position id shows; empty for a free position and an id outside 0..127.
+TINSTANCE_REF instanceAt (const TSOUND_STORE& store, int id);
+
+// Where an answer about position `asked` goes now that it has come: `asked` while it still
+// shows the instance, else the instance's original position wherever a restore or a move
+// put it; -1 when the instance is gone (its processor destroyed, maybe another built in
+// its memory) or there was none.
+int findInstance (const TSOUND_STORE& store, const TINSTANCE_REF& instance, int asked);
 
 // The refusal text when swapping positions a and b would put an instance twice into one
 // group, else empty. Positions a and b take part in the scans.

@@ -758,3 +758,39 @@ TEST (SplitRestored, ADraggedSideSplitComesBackAtItsPixel)
         }
     }
 }
+
+TEST (SplitRestored, ADraggedWaveSplitComesBackAtItsPixel)
+{
+    // Every waveform height the share's range and the spectrum's 50 pixels allow, in
+    // editors where height / layers height truncates a pixel short for several of them.
+    redirectHome();
+    TrelvikAudioProcessor processor;
+    auto* store = processor.store;
+    store->fft.show_fft = 1;
+    store->fft.fft_only = 0;
+    store->view.setMode (0);
+    for (const int editorHeight : { 240, 333, 517, 1001 })
+    {
+        processor.record.editor_width = 960;
+        processor.record.editor_height = editorHeight;
+        TrelvikAudioProcessorEditor editor (processor);
+        ASSERT_EQ (editor.getHeight(), editorHeight);
+        editor.layoutLayers();
+        ASSERT_EQ (store->split_present, 1);
+        auto& waves = editor.scope.wave_layer;
+        const auto layers = editor.getLocalArea (&editor.scope, editor.scope.layers_area);
+        const int h = layers.getHeight();
+        for (int height = (h + 3) / 4; height <= juce::jmin (h - 50, h * 3 / 4); ++height)
+        {
+            const int bottom = editor.getLocalArea (&editor.scope, waves.getBoundsInParent()).getBottom();
+            const juce::Point<int> from (300, bottom + 2), to (300, layers.getY() + height);
+            editor.mouseDown (pointerEvent (editor, from));
+            ASSERT_EQ (editor.split_drag_active, 1);
+            editor.mouseDrag (pointerEvent (editor, to, juce::ModifierKeys::leftButtonModifier, from));
+            editor.mouseUp (pointerEvent (editor, to, juce::ModifierKeys(), from));
+            EXPECT_EQ (waves.getHeight(), height) << editorHeight;
+            editor.resized();
+            EXPECT_EQ (waves.getHeight(), height) << editorHeight;
+        }
+    }
+}

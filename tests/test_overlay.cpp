@@ -3,6 +3,7 @@
 // child's events): gestures, markers, the dB line, measurement, the value dialog, the
 // loudness block and its reset, the peak cross, the write head and the warnings.
 #include "tests/editor_fixture.h"
+#include "tests/state_fixture.h"
 #include "views/overlay_format.h"
 #include "views/overlay_readouts.h"
 
@@ -569,8 +570,9 @@ TEST (Overlay, AskValueAppliesClampedCancelKeepsAndClosesWithTheOverlay)
     EXPECT_EQ (rig.overlay.db_line.db, 12.0f);
     EXPECT_EQ (rig.record.preset.view.db_line, 12.0f);
 
+    // Cancel answers nothing (-1 stays).
     struct Case { const char* typed; int button; double answer; };
-    for (const auto& c : { Case { "text", 1, 0.0 }, Case { "60", 0, 25.0 }, Case { "60", 1, 60.0 } })
+    for (const auto& c : { Case { "text", 1, 0.0 }, Case { "60", 0, -1.0 }, Case { "60", 1, 60.0 } })
     {
         double answer = -1.0;
         rig.overlay.askValue ("Enter position 0-100%:", 25.0, 0.0, 100.0, [&answer] (double v) { answer = v; });
@@ -591,6 +593,53 @@ TEST (Overlay, AskValueAppliesClampedCancelKeepsAndClosesWithTheOverlay)
     EXPECT_EQ (openDialog(), nullptr);
     pumpMessages (50);
     EXPECT_FALSE (answered);
+}
+
+TEST (OverlayCancel, CancelKeepsWhatARestoreWroteMeanwhileAndApplyStillWritesTheAnswer)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+    enum { DB_LINE, MARKER_A, MARKER_B };
+    constexpr int APPLY = 1, CANCEL = 0;
+    struct Case { const char* what; int value; int button; juce::Point<int> click; const char* typed; float expected; };
+    // Before: the line at -6 dB (y 42 and 127), markers at 25 % and 75 % (x 240 and 720);
+    // restored meanwhile: -12 dB, 10 %, 90 %.
+    const Case cases[] = {
+        { "dB line, Cancel", DB_LINE, CANCEL, { 300, 42 }, "-3", -12.0f },
+        { "dB line, Apply", DB_LINE, APPLY, { 300, 42 }, "-3", -3.0f },
+        { "marker A, Cancel", MARKER_A, CANCEL, { 240, 84 }, "40", 0.1f },
+        { "marker A, Apply", MARKER_A, APPLY, { 240, 84 }, "40", 0.4f },
+        { "marker B, Cancel", MARKER_B, CANCEL, { 720, 84 }, "40", 0.9f },
+        { "marker B, Apply", MARKER_B, APPLY, { 720, 84 }, "40", 0.4f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OverlayRig rig;
+        rig.s.show_ref_db_lines = 1;
+        rig.s.show_ref_time_lines = 1;
+        rig.paint();
+        ASSERT_EQ (rig.overlay.marker_a_x, 240);
+        ASSERT_EQ (rig.overlay.marker_b_x, 720);
+
+        auto block = blockOf (hostSave (*rig.processor));
+        block.view.db_line = -12.0f;
+        block.view.marker_a = 0.1f;
+        block.view.marker_b = 0.9f;
+        auto stored = [] (const TPRESET_VIEW& v, int value) { return value == DB_LINE ? v.db_line : value == MARKER_A ? v.marker_a : v.marker_b; };
+
+        answerModalLater (c.button, [&rig, &block, &c] (juce::Component& dialog)
+        {
+            hostRestore (*rig.processor, block);
+            typeInto (dialog, c.typed);
+        });
+        rig.enter (c.click);
+        rig.doubleClick (c.click);
+        EXPECT_TRUE (runUntilNoModal());
+
+        EXPECT_FLOAT_EQ (stored (rig.record.preset.view, c.value), c.expected);
+        EXPECT_FLOAT_EQ (stored (blockOf (hostSave (*rig.processor)).view, c.value), c.expected);
+    }
 }
 
 TEST (LoudnessBox, PlacedBySettingAndADoubleClickAsksEveryMeterToReset)

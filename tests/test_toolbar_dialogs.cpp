@@ -247,6 +247,112 @@ TEST (AnswerTarget, TheLatencyAnswerGoesToTheFieldAskedAboutWhateverTheHostResto
 
 namespace
 {
+// What happens to the instance at position 2 while a dialog about it is open.
+enum TMEANWHILE { NOTHING, REMOVED, REPLACED, MOVED };
+
+// Who holds a position after the dialog: the instance asked about (built at 2), the other
+// one (built at 3), one built while the dialog was open, or nobody.
+enum THOLDER { ASKED, OTHER, NEWER, NOBODY };
+}
+
+TEST (AnswerFollowsInstance, TheAnswerReachesTheInstanceAskedAboutWhereverItIsOrNoneOnceItIsGone)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    constexpr bool NAME = true, LATENCY = false;
+    constexpr int OK = 1, CANCEL = 0;   // VALUE_SAMPLES and the name dialog's Apply are both 1
+    struct Case
+    {
+        const char* what;
+        bool name;
+        TMEANWHILE meanwhile;
+        int button;
+        THOLDER holder2, holder3;
+        int32_t latency2, latency3;
+        const char* name2;
+        const char* name3;
+    };
+    // Before: position 2 "snare" 7 samples, position 3 "hat" 8; the answer is "kick" or 123.
+    const Case cases[] = {
+        { "latency, nothing, OK", LATENCY, NOTHING, OK, ASKED, OTHER, 123, 8, "snare", "hat" },
+        { "latency, nothing, Cancel", LATENCY, NOTHING, CANCEL, ASKED, OTHER, 7, 8, "snare", "hat" },
+        { "latency, removed, OK", LATENCY, REMOVED, OK, NOBODY, OTHER, 0, 8, "", "hat" },
+        { "latency, removed, Cancel", LATENCY, REMOVED, CANCEL, NOBODY, OTHER, 0, 8, "", "hat" },
+        { "latency, replaced, OK", LATENCY, REPLACED, OK, NEWER, OTHER, 0, 8, "2", "hat" },
+        { "latency, replaced, Cancel", LATENCY, REPLACED, CANCEL, NEWER, OTHER, 0, 8, "2", "hat" },
+        { "latency, moved, OK", LATENCY, MOVED, OK, OTHER, ASKED, 8, 123, "hat", "snare" },
+        { "latency, moved, Cancel", LATENCY, MOVED, CANCEL, OTHER, ASKED, 8, 7, "hat", "snare" },
+        { "name, nothing, OK", NAME, NOTHING, OK, ASKED, OTHER, 7, 8, "kick", "hat" },
+        { "name, nothing, Cancel", NAME, NOTHING, CANCEL, ASKED, OTHER, 7, 8, "snare", "hat" },
+        { "name, removed, OK", NAME, REMOVED, OK, NOBODY, OTHER, 0, 8, "", "hat" },
+        { "name, removed, Cancel", NAME, REMOVED, CANCEL, NOBODY, OTHER, 0, 8, "", "hat" },
+        { "name, replaced, OK", NAME, REPLACED, OK, NEWER, OTHER, 0, 8, "2", "hat" },
+        { "name, replaced, Cancel", NAME, REPLACED, CANCEL, NEWER, OTHER, 0, 8, "2", "hat" },
+        { "name, moved, OK", NAME, MOVED, OK, OTHER, ASKED, 8, 7, "hat", "kick" },
+        { "name, moved, Cancel", NAME, MOVED, CANCEL, OTHER, ASKED, 8, 7, "hat", "snare" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TTOOLBAR_FIXTURE f (4);   // positions 0 to 3; the toolbar is the first instance's
+        auto& s = f.store();
+        s.sample_rate = 48000.0;
+        s.global_latency = 5;
+        s.slots[2].latency = 7;
+        s.slots[2].name = "snare";
+        s.slots[3].latency = 8;
+        s.slots[3].name = "hat";
+        s.view.setMode (5);   // the sound view of position 2
+
+        // A restore of the asked instance's own block, saved as if from position 3: it moves there.
+        auto moved = blockOf (hostSave (*f.instances[2]));
+        moved.view.instance_index = 3;
+
+        const DATA_MANAGER* asked = &f.record (2);
+        const DATA_MANAGER* other = &f.record (3);
+        const DATA_MANAGER* newer = nullptr;
+        answerModalLater (c.button, [&f, &c, &moved, &newer] (juce::Component& dialog)
+        {
+            if (c.meanwhile == REMOVED || c.meanwhile == REPLACED)
+                f.instances[2].reset();
+            if (c.meanwhile == REPLACED)
+            {
+                f.instances.push_back (std::make_unique<TrelvikAudioProcessor>());
+                newer = &f.instances.back()->record;
+            }
+            if (c.meanwhile == MOVED)
+                hostRestore (*f.instances[2], moved);
+            typeInto (dialog, c.name ? "kick" : "123");
+        });
+        const int cell = c.name ? 2 : CELL_LAT;
+        const auto mods = c.name ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)
+                                 : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        f.hover (cell);
+        f.bar().mouseDoubleClick (f.event (f.centreOf (cell), mods));
+        EXPECT_TRUE (runUntilNoModal());
+
+        auto holder = [&] (THOLDER h) { return h == ASKED ? asked : h == OTHER ? other : h == NEWER ? newer : nullptr; };
+        EXPECT_EQ (s.slots[2].data.load(), holder (c.holder2));
+        EXPECT_EQ (s.slots[3].data.load(), holder (c.holder3));
+        EXPECT_EQ (s.slots[2].latency, c.latency2);
+        EXPECT_EQ (s.slots[3].latency, c.latency3);
+        EXPECT_EQ (s.slots[2].name, juce::String (c.name2));
+        EXPECT_EQ (s.slots[3].name, juce::String (c.name3));
+        EXPECT_EQ (s.global_latency, 5);   // a position was asked about, never the global offset
+        EXPECT_EQ (s.slots[0].latency, 0);
+        EXPECT_EQ (s.slots[1].latency, 0);
+
+        // An instance built afterwards (at 2 when it is free) starts clean.
+        auto& later = *f.instances.emplace_back (std::make_unique<TrelvikAudioProcessor>());
+        const int at = later.record.instance_index;
+        EXPECT_EQ (at, c.holder2 == NOBODY ? 2 : 4);
+        EXPECT_EQ (s.slots[at].latency, 0);
+        EXPECT_EQ (s.slots[at].name, juce::String (at));
+    }
+}
+
+namespace
+{
 struct TREAD_BACK
 {
     int channels = 0;

@@ -193,10 +193,11 @@ void LAYER_OVERLAY::askValue (const juce::String& title, double current, double 
                               std::function<void (double)> onResult)
 {
     // The dialog goes with the overlay (the host closed the editor): then nothing answers.
+    // Cancel answers nothing either: `current` may be stale by then (a restore meanwhile).
     showDialogCentred (makeValueDialog (title, current, min, max, this), *this, 250,
                        [current, min, max, onResult] (juce::AlertWindow& dialog, int result)
     {
-        if (onResult)
+        if (result == 1 && onResult)
             onResult (valueDialogAnswer (dialog.getTextEditorContents ("text"), result == 1, current, min, max));
     });
 }

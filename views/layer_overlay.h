@@ -65,9 +65,9 @@ public:
     // Flips full screen; the editor lays itself out again after a one-pixel height change.
     void toggleFullScreen();
 
-    // The overlay's value dialog (Apply / Cancel). The answer (the typed number clamped to
-    // min..max, or `current` on Cancel) reaches onResult only while the overlay still exists;
-    // the dialog closes with the overlay.
+    // The overlay's value dialog (Apply / Cancel). The answer to Apply (the typed number
+    // clamped to min..max) reaches onResult only while the overlay still exists; Cancel
+    // answers nothing. The dialog closes with the overlay.
     void askValue (const juce::String& title, double current, double min, double max,
                    std::function<void (double)> onResult);
     // Builds the dialog askValue shows (its text editor is named "text"), associated with `owner`.

@@ -15,6 +15,7 @@
 
 #include "editor/toolbar/toolbar_cells.h"
 #include "editor/toolbar/toolbar_dialogs.h"
+#include "engine/slot_operations.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,11 +27,13 @@ struct DATA_MANAGER;
 class kiv_slider;
 class TOOLBAR;
 
-// Where a latency value goes: the offset of a position (the one the sound view shows), or
-// the global offset (-1, every other view).
+// Where a latency value goes: the offset of the instance a position showed (the one the
+// sound view shows), or the global offset (-1, every other view). An answer that comes
+// later follows the instance (findInstance) and goes nowhere once it is gone.
 struct TLATENCY_TARGET
 {
     int position_id = -1;
+    TINSTANCE_REF instance;
 };
 
 // A settings page the cells open: it builds the page anew, shows it and returns while it is
@@ -115,7 +118,8 @@ public:
     // askValue answers the new value; Cancel answers nothing.
     void askValue (const juce::String& title, double current, double minimum, double maximum,
                    std::function<void (double)> answered);
-    // The sound-name dialog of a position; `closed` runs after it, applied or not.
+    // The sound-name dialog of a position; `closed` runs after it, applied or not. The name
+    // goes to the instance the position showed at the open, wherever it is by then.
     void editSoundName (int positionId, std::function<void()> closed = {});
     void bounceToWav();
 

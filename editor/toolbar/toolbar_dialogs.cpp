@@ -88,11 +88,14 @@ void TOOLBAR::editSoundName (int positionId, std::function<void()> closed)
     window->addButton ("Apply", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    showDialogCentred (std::move (window), *this, 250, [this, positionId, closed] (juce::AlertWindow& dialog, int result)
+    // The instance asked about: a restore may move it and the host may remove it meanwhile.
+    const auto instance = instanceAt (*store, positionId);
+    showDialogCentred (std::move (window), *this, 250, [this, positionId, instance, closed] (juce::AlertWindow& dialog, int result)
     {
-        if (result != 0 && record != nullptr)
+        const int id = findInstance (*store, instance, positionId);
+        if (result != 0 && record != nullptr && id >= 0)
         {
-            applySoundName (*record, positionId, dialog.getTextEditorContents ("text"));
+            applySoundName (*record, id, dialog.getTextEditorContents ("text"));
             refreshCells();
             repaint();
         }

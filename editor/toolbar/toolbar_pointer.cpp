@@ -305,7 +305,10 @@ void TOOLBAR::pressCell (int cell, const juce::MouseEvent& e, const std::functio
 
 TLATENCY_TARGET TOOLBAR::latencyTarget() const
 {
-    return store->view.is_sound ? TLATENCY_TARGET { selectedPositionId() } : TLATENCY_TARGET {};
+    if (! store->view.is_sound)
+        return {};
+    const int id = selectedPositionId();
+    return { id, instanceAt (*store, id) };
 }
 
 int32_t& TOOLBAR::latencyValue (TLATENCY_TARGET target)
@@ -315,6 +318,14 @@ int32_t& TOOLBAR::latencyValue (TLATENCY_TARGET target)
 
 void TOOLBAR::setLatency (TLATENCY_TARGET target, int64_t value)
 {
+    // A position's offset goes to the instance it showed, wherever that is now; nowhere once
+    // it is gone, since a free position's offset would pass to the next instance to claim it.
+    if (target.position_id >= 0)
+    {
+        target.position_id = findInstance (*store, target.instance, target.position_id);
+        if (target.position_id < 0)
+            return;
+    }
     const int32_t v = clampToRange (value, RANGE_LATENCY);
     relaxedStore (latencyValue (target), v);   // audio blocks read it
     if (target.position_id >= 0 && record != nullptr)
@@ -522,8 +533,9 @@ void TOOLBAR::mouseDoubleClick (const juce::MouseEvent& e)
     }
     else if (hovered_cell == CELL_LAT)
     {
-        // The field the answer goes to is the one asked about: a host's state restore may
-        // change the view and the selected position while the dialog is open.
+        // The field the answer goes to is the one asked about: while the dialog is open a
+        // host's state restore may change the view and the selected position, or move the
+        // instance, and the host may remove it.
         const auto target = latencyTarget();
         askValue (target.position_id >= 0 ? "Sound Latency offset" : "Global Latency offset", latencyValue (target),
                   RANGE_LATENCY.lo, RANGE_LATENCY.hi, [this, target, finish] (double v)
