@@ -5,6 +5,7 @@
 #include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/slot_operations.h"
+#include "engine/track_colour.h"
 
 #include <cmath>
 #include <cstring>
@@ -208,15 +209,6 @@ void TrelvikAudioProcessor::setStateInformation (const void* data, int sizeInByt
     writeLog ("DAW sending PGM..OK");
 }
 
-uint32_t TrelvikAudioProcessor::displayTrackColour (uint32_t c, juce::PluginHostType::HostType host)
-{
-    if (host == juce::PluginHostType::BitwigStudio)
-        return 0xFF000000u | (c >> 8);
-    if (host == juce::PluginHostType::FruityLoops)
-        return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-    return c | 0xFF000000u;
-}
-
 void TrelvikAudioProcessor::updateTrackProperties (const TrackProperties& properties)
 {
     if (! hasPosition() || ! record.hasPosition())
@@ -247,21 +239,17 @@ void TrelvikAudioProcessor::updateTrackProperties (const TrackProperties& proper
         }
     }
 
+    // The slot keeps the display colour, so "Use Daw colors" turned on later shows the
+    // same colour this update would.
     const uint32_t delivered = properties.colour.getARGB();
     if (delivered != 0)
     {
         const uint32_t display = displayTrackColour (delivered, host_type);
-        slot.track_colour = (int32_t) delivered;
-        store->setTrackColour (id, (int32_t) delivered);
+        slot.track_colour = (int32_t) display;
+        store->setTrackColour (id, (int32_t) display);
         if (store->use_daw_colours)
         {
-            auto& skin = store->skin_main;
-            relaxedStore (skin.stroke[id], display);   // audio blocks read the stroke (tint)
-            const auto previousFill = juce::Colour (skin.fill[id]);
-            skin.fill[id] = juce::Colour (juce::Colour (display).getHue(),
-                                          previousFill.getSaturation(),
-                                          previousFill.getBrightness(),
-                                          previousFill.getFloatAlpha()).getARGB();
+            showTrackColour (store->skin_main, id, display);
             record.propagateSoundColors (id);
         }
     }

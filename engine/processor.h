@@ -43,11 +43,8 @@ public:
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // The display colour a host's delivered track colour stands for.
-    static uint32_t displayTrackColour (uint32_t delivered, juce::PluginHostType::HostType host);
-
     TSOUND_STORE* store = nullptr;
-    juce::PluginHostType::HostType host_type = juce::PluginHostType::UnknownHost;
+    juce::PluginHostType::HostType host_type = juce::PluginHostType::UnknownHost;   // how it delivers track colours
     DATA_MANAGER record;
     double sweep_position = 0.0;
     int32_t claimed_position = -1;

@@ -39,7 +39,7 @@ struct TSLOT
     juce::Rectangle<int> lane;
     juce::String track_name;
     uint8_t track_name_from_host = 0;   // track_name came from the host, not from the claim
-    int32_t track_colour = 0;
+    int32_t track_colour = 0;           // the host's track colour as displayed (engine/track_colour.h); 0: none
 
     TSLOT (const TSLOT& other);
     TSLOT& operator= (const TSLOT& other);
