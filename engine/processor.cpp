@@ -46,7 +46,6 @@ TrelvikAudioProcessor::TrelvikAudioProcessor()
         resetSharedDefaults();
 
     store->live_instances += 1;
-    store->instances_changed = 1;
     dropPackBackup (*store);   // an undo would take the new position back
     writeLog ("Total dlls: " + juce::String (store->live_instances));
 
@@ -54,6 +53,11 @@ TrelvikAudioProcessor::TrelvikAudioProcessor()
     writeLog (juce::String ("VST3: ") + (store->is_vst3 ? "yes" : "no"));
 
     copies.ensureStorageAllocated (16);
+
+    // Raised once the position, its default preset and the shared defaults are written.
+    if (hasPosition())
+        store->settings_changed.raise();
+    store->instances_changed.raise();
 }
 
 void TrelvikAudioProcessor::claimPosition()
@@ -72,7 +76,6 @@ void TrelvikAudioProcessor::claimPosition()
         slot.name = juce::String (id);
         slot.track_name = juce::String (id);
         slot.track_name_from_host = 0;
-        store->settings_changed = 1;
         writeLog ("new instance id: " + juce::String (id));
         return;
     }
@@ -94,7 +97,6 @@ TrelvikAudioProcessor::~TrelvikAudioProcessor()
     {
         const std::lock_guard<std::mutex> instances (store->instances_lock);
         store->live_instances -= 1;
-        store->instances_changed = 1;
         dropPackBackup (*store);   // an undo would bring back a pointer to this record
         store->max_instances_reached = store->live_instances > POSITION_COUNT ? 1 : 0;
 
@@ -107,6 +109,7 @@ TrelvikAudioProcessor::~TrelvikAudioProcessor()
             store->slots[id].reset();
             store->trace_access.clearPosition (id % GROUP_SIZE);
         }
+        store->instances_changed.raise();   // after the positions it freed
     }
 
     // Other instances' audio threads may still be reading this record through a
@@ -151,7 +154,7 @@ void TrelvikAudioProcessor::prepareToPlay (double sampleRate, int maximumBlock)
             store->dsp.prepare (sampleRate);
             store->vu_rms_window_ms = clampToRange (store->vu_rms_window_ms, RANGE_VU_RMS_WINDOW_MS);
             store->vu_rms_window = vuRmsWindowSamples (store->vu_rms_window_ms, sampleRate);
-            store->settings_changed = 1;
+            store->settings_changed.raise();   // after the rate it announces
         }
         if (maximumBlock != record.block_size)
         {

@@ -241,7 +241,7 @@ struct TVIEW
     uint8_t is_sound = 0;
     uint8_t sum_with_layers = 0;
     uint8_t sum_with_stack = 0;
-    uint8_t layout_changed = 0;
+    uint8_t layout_changed = 0;   // relaxed: setMode asks the frame tick for a relayout
     float scale = 1.0f;
 
     void setMode (int newMode);  // message / host thread
