@@ -38,7 +38,7 @@ void TrelvikAudioProcessorEditor::layoutEditor()
 
     // 4. From the first editor that opens with a fresh state block, the scope keeps the
     // stored share of the width.
-    if (record->preset_applied)
+    if (record->preset_applied.pending())
         store->forced_resize = 1;
     if (store->forced_resize == 0)
     {

@@ -18,15 +18,12 @@ bool TrelvikAudioProcessorEditor::frameTickAt (int64_t now)
     if (! pacer.tick (now, store->refresh_rate))
         return false;
 
-    if (store->settings_changed)
-    {
-        store->settings_changed = 0;
+    if (store->settings_changed.take())
         store->resizeSpectrograms (-1);
-    }
     // An audio thread's tempo change asks for the same resize through a request.
     serviceSpectrogramResize (*store);
 
-    if (store->fft.show_fft && store->repaint_all)
+    if (store->fft.show_fft && relaxedLoad (store->repaint_all))
         markSpectraToDraw (*store);
 
     updateFrame();
@@ -69,7 +66,7 @@ void TrelvikAudioProcessorEditor::updateFrame()
     }
 
     // 3.
-    if (store->instances_changed && instances_setup.isVisible())
+    if (store->instances_changed.pending() && instances_setup.isVisible())
         instances_setup.repaint();
 
     // 4. A 129th instance stops every editor here; the overlay shows the warning.
@@ -77,9 +74,9 @@ void TrelvikAudioProcessorEditor::updateFrame()
         return;
 
     // 5. - 6. Size and fonts from a freshly applied state block or skin (live editor only).
-    if (record->preset_applied && active && isShowing())
+    // Taken before the block is read: a restore meanwhile raises it again for the next frame.
+    if (active && isShowing() && record->preset_applied.take())
     {
-        record->preset_applied = 0;
         const auto& view = record->preset.view;
         store->wave_split = clampToRange (view.wave_split, RANGE_WAVE_SPLIT);
         store->scope_width = clampToRange (view.scope_width, RANGE_SCOPE_WIDTH);
@@ -97,11 +94,8 @@ void TrelvikAudioProcessorEditor::updateFrame()
         store->fonts.setScale (textScale);
         return;
     }
-    if (record->skin_loaded && active && isShowing())
-    {
-        record->skin_loaded = 0;
+    if (active && isShowing() && record->skin_loaded.take())
         store->fonts.setScale (store->skin_main.text_scale * record->ui_scale);
-    }
 
     // 7. - 9. Requests of the views and menus, taken by the live editor.
     if (relaxedLoad (store->refresh_toolbar) && active)
@@ -168,9 +162,9 @@ void TrelvikAudioProcessorEditor::updateFrame()
     // 14. - 18.
     scope.overlay.updatePeakCross();
     scope.overlay.updateMouseLevel (true);
-    if (store->view.layout_changed)
+    if (relaxedLoad (store->view.layout_changed))
     {
-        store->view.layout_changed = 0;
+        relaxedStore (store->view.layout_changed, 0);
         layoutLayers();
     }
     invalidateViews();
@@ -289,6 +283,6 @@ void TrelvikAudioProcessorEditor::setChildrenVisible (bool visible)
 {
     for (auto* child : getChildren())
         child->setVisible (visible);
-    store->repaint_all = 1;
+    relaxedStore (store->repaint_all, 1);
     repaint();
 }

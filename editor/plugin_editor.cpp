@@ -90,7 +90,7 @@ TrelvikAudioProcessorEditor::TrelvikAudioProcessorEditor (TrelvikAudioProcessor&
     if (record->first_open)
     {
         record->first_open = 0;
-        record->preset_applied = 1;
+        record->preset_applied.raise();
     }
     setSize (clampToRange ((int64_t) record->editor_width, RANGE_EDITOR_WIDTH),
              clampToRange ((int64_t) record->editor_height, RANGE_EDITOR_HEIGHT));
@@ -113,7 +113,7 @@ TrelvikAudioProcessorEditor::TrelvikAudioProcessorEditor (TrelvikAudioProcessor&
 
     // 11.
     writeLog ("onCreate");
-    store->repaint_all = 1;
+    relaxedStore (store->repaint_all, 1);
     instances_setup.setVisible (false);
 
     // 12. Split bar callbacks, then one forced layout.
@@ -154,7 +154,7 @@ TrelvikAudioProcessorEditor::~TrelvikAudioProcessorEditor()
 
     relaxedStore (record->editor_width, content_width);
     record->editor_height = content_height;
-    store->repaint_all = 1;
+    relaxedStore (store->repaint_all, 1);
     instances_setup.setVisible (false);
 
     // The look-and-feel lives in the store; the last editor hands the default back, so the
@@ -271,8 +271,7 @@ void TrelvikAudioProcessorEditor::openGLChanged()
 
 void TrelvikAudioProcessorEditor::applyOpenGLSetting()
 {
-    if (store->opengl_change_pending)
-        store->opengl_change_pending = 0;
+    store->opengl_change_pending.take();
 
     if (store->use_opengl && ! gl_context.isAttached())
         attachOpenGL();

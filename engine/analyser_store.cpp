@@ -35,7 +35,7 @@ void markSpectraToDraw (TSOUND_STORE& store)
     }
     fft.sum_analyser.draw_flags[0] = 0;
     store.main_instance = juce::jlimit (0, POSITION_COUNT - 1, (int) store.main_instance);
-    store.repaint_all = 0;
+    relaxedStore (store.repaint_all, 0);
 
     const int mode = store.view.mode;
     const uint8_t spectrogram = fft.spectro.show ? 1 : 0;

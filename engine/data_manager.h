@@ -57,8 +57,8 @@ struct DATA_MANAGER
     float height_scale = 1.0f;
     int32_t editor_width = 960;
     int32_t editor_height = 240;
-    uint8_t preset_applied = 0;
-    uint8_t skin_loaded = 0;
+    TREQUEST preset_applied;   // raised after a restore wrote the block and the settings; the live editor takes it
+    TREQUEST skin_loaded;      // raised after a skin load; the live editor takes it for the fonts
     struct TZOOM_RANGE { double length = 1.0; double start = 0.0; };
     TZOOM_RANGE wave_zoom;
     TZOOM_RANGE zoom2;

@@ -74,7 +74,7 @@ void DATA_MANAGER::loadDefaultSkin()
     }
 
     writeLog ("loaded dft skin file ok");
-    skin_loaded = 1;
+    skin_loaded.raise();
 }
 
 void DATA_MANAGER::loadDefaultPreset()

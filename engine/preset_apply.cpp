@@ -172,7 +172,7 @@ namespace
         c.rate_index = clampToRange (f.rate_index, RANGE_FFT_RATE_INDEX);
         c.frame_length = fftFrameLength (c.rate_index, s.rate_factor);
         s.use_opengl = asFlag (f.use_opengl);
-        s.opengl_change_pending = 1;
+        s.opengl_change_pending.raise();
 
         auto& sp = c.spectro;
         sp.show = asFlag (f.spectro_show);
@@ -398,6 +398,7 @@ void DATA_MANAGER::applyPreset (bool fromDefaultFile)
         s.global_latency = clampToRange (v.global_latency, RANGE_LATENCY);
 
     s.fonts.setScale (s.skin_main.text_scale);
-    preset_applied = 1;
-    s.repaint_all = 1;
+    // Raised last, after everything they announce is written.
+    relaxedStore (s.repaint_all, 1);
+    preset_applied.raise();
 }

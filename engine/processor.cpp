@@ -5,6 +5,7 @@
 #include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/slot_operations.h"
+#include "engine/track_colour.h"
 
 #include <cmath>
 #include <cstring>
@@ -45,7 +46,6 @@ TrelvikAudioProcessor::TrelvikAudioProcessor()
         resetSharedDefaults();
 
     store->live_instances += 1;
-    store->instances_changed = 1;
     dropPackBackup (*store);   // an undo would take the new position back
     writeLog ("Total dlls: " + juce::String (store->live_instances));
 
@@ -53,6 +53,11 @@ TrelvikAudioProcessor::TrelvikAudioProcessor()
     writeLog (juce::String ("VST3: ") + (store->is_vst3 ? "yes" : "no"));
 
     copies.ensureStorageAllocated (16);
+
+    // Raised once the position, its default preset and the shared defaults are written.
+    if (hasPosition())
+        store->settings_changed.raise();
+    store->instances_changed.raise();
 }
 
 void TrelvikAudioProcessor::claimPosition()
@@ -74,7 +79,6 @@ void TrelvikAudioProcessor::claimPosition()
         slot.name = juce::String (id);
         slot.track_name = juce::String (id);
         slot.track_name_from_host = 0;
-        store->settings_changed = 1;
         writeLog ("new instance id: " + juce::String (id));
         return;
     }
@@ -96,7 +100,6 @@ TrelvikAudioProcessor::~TrelvikAudioProcessor()
     {
         const std::lock_guard<std::mutex> instances (store->instances_lock);
         store->live_instances -= 1;
-        store->instances_changed = 1;
         dropPackBackup (*store);   // an undo would bring back a pointer to this record
         store->max_instances_reached = store->live_instances > POSITION_COUNT ? 1 : 0;
 
@@ -109,6 +112,7 @@ TrelvikAudioProcessor::~TrelvikAudioProcessor()
             store->slots[id].reset();
             store->trace_access.clearPosition (id % GROUP_SIZE);
         }
+        store->instances_changed.raise();   // after the positions it freed
     }
 
     // Other instances' audio threads may still be reading this record through a
@@ -153,7 +157,7 @@ void TrelvikAudioProcessor::prepareToPlay (double sampleRate, int maximumBlock)
             store->dsp.prepare (sampleRate);
             store->vu_rms_window_ms = clampToRange (store->vu_rms_window_ms, RANGE_VU_RMS_WINDOW_MS);
             store->vu_rms_window = vuRmsWindowSamples (store->vu_rms_window_ms, sampleRate);
-            store->settings_changed = 1;
+            store->settings_changed.raise();   // after the rate it announces
         }
         if (maximumBlock != record.block_size)
         {
@@ -211,15 +215,6 @@ void TrelvikAudioProcessor::setStateInformation (const void* data, int sizeInByt
     writeLog ("DAW sending PGM..OK");
 }
 
-uint32_t TrelvikAudioProcessor::displayTrackColour (uint32_t c, juce::PluginHostType::HostType host)
-{
-    if (host == juce::PluginHostType::BitwigStudio)
-        return 0xFF000000u | (c >> 8);
-    if (host == juce::PluginHostType::FruityLoops)
-        return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-    return c | 0xFF000000u;
-}
-
 void TrelvikAudioProcessor::updateTrackProperties (const TrackProperties& properties)
 {
     if (! hasPosition() || ! record.hasPosition())
@@ -250,21 +245,17 @@ void TrelvikAudioProcessor::updateTrackProperties (const TrackProperties& proper
         }
     }
 
+    // The slot keeps the display colour, so "Use Daw colors" turned on later shows the
+    // same colour this update would.
     const uint32_t delivered = properties.colour.getARGB();
     if (delivered != 0)
     {
         const uint32_t display = displayTrackColour (delivered, host_type);
-        slot.track_colour = (int32_t) delivered;
-        store->setTrackColour (id, (int32_t) delivered);
+        slot.track_colour = (int32_t) display;
+        store->setTrackColour (id, (int32_t) display);
         if (store->use_daw_colours)
         {
-            auto& skin = store->skin_main;
-            relaxedStore (skin.stroke[id], display);   // audio blocks read the stroke (tint)
-            const auto previousFill = juce::Colour (skin.fill[id]);
-            skin.fill[id] = juce::Colour (juce::Colour (display).getHue(),
-                                          previousFill.getSaturation(),
-                                          previousFill.getBrightness(),
-                                          previousFill.getFloatAlpha()).getARGB();
+            showTrackColour (store->skin_main, id, display);
             record.propagateSoundColors (id);
         }
     }

@@ -1,8 +1,9 @@
 // The plug-in instance a host creates on a track: claims one of the 128 positions,
 // passes its audio through untouched while recording it into the shared store, saves
 // and restores its 13152-byte state block and opens the editor.
-// Threads: constructor, destructor, prepareToPlay and the state calls on the host thread;
-// processBlock on an audio thread; updateTrackProperties and createEditor on the message thread.
+// Threads: constructor, destructor, prepareToPlay and the state calls on the host's UI thread,
+// which is the message thread while an editor is open (docs/threads.md); processBlock on an
+// audio thread; updateTrackProperties and createEditor on the message thread.
 #pragma once
 
 #include "engine/data_manager.h"
@@ -43,11 +44,8 @@ public:
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // The display colour a host's delivered track colour stands for.
-    static uint32_t displayTrackColour (uint32_t delivered, juce::PluginHostType::HostType host);
-
     TSOUND_STORE* store = nullptr;
-    juce::PluginHostType::HostType host_type = juce::PluginHostType::UnknownHost;
+    juce::PluginHostType::HostType host_type = juce::PluginHostType::UnknownHost;   // how it delivers track colours
     DATA_MANAGER record;
     double sweep_position = 0.0;
     int32_t claimed_position = -1;

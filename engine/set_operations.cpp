@@ -16,7 +16,7 @@ bool validSet (int set) noexcept
 void raiseRefreshRequests (TSOUND_STORE& s)
 {
     relaxedStore (s.refresh_toolbar, 1);
-    if (s.view.layout_changed)
+    if (relaxedLoad (s.view.layout_changed))
         relaxedStore (s.redraw_waves, 1);
     s.fft.redraw = 1;
 }

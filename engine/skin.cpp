@@ -288,7 +288,7 @@ TSKIN_FILE_RESULT readSkinFile (DATA_MANAGER& record, const juce::File& file)
         // A current-layout file of an older version is migrated here; every load clamps.
         record.upgradeSkin (store.skin_main.version);
     }
-    record.skin_loaded = 1;
+    record.skin_loaded.raise();
     result.read = true;
 
     result.ok = result.kind != TSKIN_IMAGE_KIND::none;

@@ -73,11 +73,11 @@ struct TSOUND_STORE
     uint8_t redraw_waves = 1;
     uint8_t refresh_toolbar = 0;
     uint8_t refresh_layout = 0;
-    uint8_t repaint_all = 1;
+    uint8_t repaint_all = 1;                     // relaxed: the frame tick marks the spectra to draw
     uint8_t merge_spectrograms = 0;
-    uint8_t settings_changed = 1;
+    TREQUEST settings_changed { 1 };             // host calls raise, the frame tick takes: resize the spectrograms
     uint8_t meters_visibility_changed = 1;
-    uint8_t opengl_change_pending = 1;
+    TREQUEST opengl_change_pending { 1 };        // a restore or the page raises, the editor takes
     uint8_t midi_force_tempo = 1;
 
     uint8_t free_hz_mode = 0;
@@ -139,7 +139,7 @@ struct TSOUND_STORE
     int64_t created_ms = 0;
     std::atomic<uint8_t> created { 0 };
     int32_t live_instances = 0;
-    uint8_t instances_changed = 0;
+    TREQUEST instances_changed;                  // raised after positions change; the instances panel takes it
     std::atomic<uint8_t> max_instances_reached { 0 };
     std::atomic<uint8_t> frozen { 0 };
     uint8_t host_playing = 0;

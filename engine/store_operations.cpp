@@ -45,7 +45,7 @@ void TGROUPS::select (int group, bool clear)
         if (slot.in_use == 0)
             relaxedStore (slot.enabled, 0);
 
-    store->repaint_all = 1;
+    relaxedStore (store->repaint_all, 1);
 }
 
 void TGROUPS::resetColours()
@@ -69,7 +69,7 @@ void TVIEW::setMode (int newMode)
     is_stack = m == 2;
     is_sound = m > 2;
     if (is_stack != wasStack)
-        layout_changed = 1;
+        relaxedStore (layout_changed, 1);
     if (m > 2)
         relaxedStore (selected_position, m - 3);
 

@@ -39,7 +39,7 @@ struct TSLOT
     juce::Rectangle<int> lane;
     juce::String track_name;
     uint8_t track_name_from_host = 0;   // track_name came from the host, not from the claim
-    int32_t track_colour = 0;
+    int32_t track_colour = 0;           // the host's track colour as displayed (engine/track_colour.h); 0: none
 
     TSLOT (const TSLOT& other);
     TSLOT& operator= (const TSLOT& other);
@@ -241,7 +241,7 @@ struct TVIEW
     uint8_t is_sound = 0;
     uint8_t sum_with_layers = 0;
     uint8_t sum_with_stack = 0;
-    uint8_t layout_changed = 0;
+    uint8_t layout_changed = 0;   // relaxed: setMode asks the frame tick for a relayout
     float scale = 1.0f;
 
     void setMode (int newMode);  // message / host thread

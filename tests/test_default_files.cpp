@@ -73,7 +73,7 @@ TEST (DefaultFiles, UnknownDocumentsFolderMeansNothingToReadAndAFailedSave)
     const TSKIN3 before = record.store->skin_main;
     record.loadDefaultSkin();
     EXPECT_TRUE (sameBytes (&record.store->skin_main, &before, sizeof (TSKIN3)));
-    EXPECT_EQ (record.skin_loaded, 0);
+    EXPECT_FALSE (record.skin_loaded.pending());
 
     const auto skin = storeDefaultSkin (record);
     EXPECT_FALSE (skin.ok);
@@ -150,11 +150,11 @@ TEST (DefaultFiles, SkinFileIsTakenByItsSize)
         store.skin_main.text_scale = 1.2f;
         const TSKIN3 before = store.skin_main;
         const TSKIN legacy_before = store.skin_legacy;
-        record.skin_loaded = 0;
+        record.skin_loaded.take();
 
         record.loadDefaultSkin();
         EXPECT_EQ (home.logLines().strings.getLast(), juce::String (c.log_line));
-        EXPECT_EQ (record.skin_loaded, c.loaded ? 1 : 0);
+        EXPECT_EQ (record.skin_loaded.pending(), c.loaded);
 
         const auto& skin = store.skin_main;
         if (! c.loaded)
@@ -358,12 +358,12 @@ TEST (DefaultFiles, PresetFilesOfOtherSizesAreIgnored)
             ASSERT_TRUE (file.replaceWithData (content.getData(), size));
 
         const TPRESET before = record.preset;
-        record.preset_applied = 0;
+        record.preset_applied.take();
         record.loadDefaultPreset();
         EXPECT_EQ (home.logLines().strings.getLast(),
                    "dft preset file ignored: " + juce::String ((int) size) + " bytes is no preset size");
         EXPECT_TRUE (sameBytes (&record.preset, &before, sizeof (TPRESET)));
-        EXPECT_EQ (record.preset_applied, 0);
+        EXPECT_FALSE (record.preset_applied.pending());
     }
 }
 
@@ -380,7 +380,7 @@ TEST (DefaultFiles, FirstInstanceKeepsBuiltInsSecondPicksUpTheDefaultSkin)
     EXPECT_TRUE (builtInSkinColours (store.skin_main));
 
     auto second = makeProcessor();
-    EXPECT_EQ (second->record.skin_loaded, 1);
+    EXPECT_TRUE (second->record.skin_loaded.pending());
     EXPECT_EQ (store.skin_main.colours[0], 0xFF010203u);
     EXPECT_TRUE (sameBytes (store.skin_main.fill, file_skin.fill, sizeof (file_skin.fill)));
 }

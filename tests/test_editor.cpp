@@ -298,18 +298,18 @@ TEST (Editor, DelayedOpenGLSwitchSurvivesTheEditorClosing)
     auto* store = processor.store;
 
     auto editor = std::make_unique<TrelvikAudioProcessorEditor> (processor);
-    store->opengl_change_pending = 1;
+    store->opengl_change_pending.raise();
     editor->openGLChanged();
     pumpMessages (700);
-    EXPECT_EQ (store->opengl_change_pending, 0);
+    EXPECT_FALSE (store->opengl_change_pending.pending());
     EXPECT_FALSE (editor->gl_context.isAttached());
 
     // The host closes the editor while the switch is still waiting.
-    store->opengl_change_pending = 1;
+    store->opengl_change_pending.raise();
     editor->openGLChanged();
     editor.reset();
     pumpMessages (700);
-    EXPECT_EQ (store->opengl_change_pending, 1);
+    EXPECT_TRUE (store->opengl_change_pending.pending());
 }
 
 TEST (Editor, PresetConflictBannerIsDismissedByAPressOutsideNeverByPaint)

@@ -73,12 +73,12 @@ TEST (FrameTick, EditorActsOnTheInjectedClockAndTakesTheSettingsRequest)
     TrelvikAudioProcessorEditor editor (processor);
     store->refresh_rate = 2;   // every second passing callback acts
 
-    store->settings_changed = 1;
+    store->settings_changed.raise();
     EXPECT_FALSE (editor.frameTickAt (5000));   // first passing callback: count 1, not acting
-    EXPECT_EQ (store->settings_changed, 1);
+    EXPECT_TRUE (store->settings_changed.pending());
     EXPECT_FALSE (editor.frameTickAt (5004));   // inside the gate
     EXPECT_TRUE (editor.frameTickAt (5016));
-    EXPECT_EQ (store->settings_changed, 0);
+    EXPECT_FALSE (store->settings_changed.pending());
     EXPECT_EQ (editor.active, 1);
 }
 
@@ -202,11 +202,11 @@ TEST (FrameTick, FreshStateBlockSizesTheLiveShowingEditorWithinTheLimits)
     TrelvikAudioProcessorEditor editor (processor);
     editor.addToDesktop (0);
     editor.setVisible (true);
-    ASSERT_EQ (processor.record.preset_applied, 1);
+    ASSERT_TRUE (processor.record.preset_applied.pending());
 
     editor.updateFrame();   // becomes live
     editor.updateFrame();   // applies the block
-    EXPECT_EQ (processor.record.preset_applied, 0);
+    EXPECT_FALSE (processor.record.preset_applied.pending());
     EXPECT_EQ (editor.getWidth(), 3840);
     EXPECT_EQ (editor.getHeight(), 300);
     EXPECT_FLOAT_EQ (store->scope_width, 1.0f);

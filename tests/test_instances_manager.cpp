@@ -136,7 +136,7 @@ TEST (InstancesManager, PackButtonThenUndoRestoresSlotsSkinAndIndices)
     // Positions 0, 3 and 5 of group "A" in use: instances 1, 2 and 4 go.
     for (int i : { 4, 2, 1 })
         f.instances.erase (f.instances.begin() + i);
-    s.instances_changed = 0;
+    s.instances_changed.take();
     s.skin_main.stroke[3] = 0xff00aa00;
     s.skin_main.stroke[5] = 0xff0000aa;
     auto* recordAt3 = s.slots[3].data.load();

@@ -1,5 +1,6 @@
 // The processor on its own: position claims, the instance beyond the 128th, host values
 // that are no rate or block size, the state calls and the host's track properties.
+#include "engine/track_colour.h"
 #include "tests/plugin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -281,7 +282,7 @@ TEST (ProcessorTrackColour, DisplayColourFollowsTheHostsByteOrder)
         { HOST::SteinbergCubase10, 0xFF445566u, 0xFF445566u },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (TrelvikAudioProcessor::displayTrackColour (c.delivered, c.host), c.display)
+        EXPECT_EQ (displayTrackColour (c.delivered, c.host), c.display)
             << "host " << (int) c.host << ", colour " << std::hex << c.delivered;
 }
 
@@ -303,9 +304,9 @@ TEST (ProcessorTrackProperties, ColourZeroLeavesTheColoursAndADeliveredOneIsTake
 
     const uint32_t delivered = 0xFF2080C0u;
     processor->updateTrackProperties ({ {}, juce::Colour (delivered) });
-    EXPECT_EQ ((uint32_t) store->slots[id].track_colour, delivered);
-    EXPECT_EQ (store->skin_main.stroke[id],
-               TrelvikAudioProcessor::displayTrackColour (delivered, processor->host_type));
+    const uint32_t display = displayTrackColour (delivered, processor->host_type);
+    EXPECT_EQ ((uint32_t) store->slots[id].track_colour, display);
+    EXPECT_EQ (store->skin_main.stroke[id], display);
 }
 
 TEST (ProcessorTrackProperties, ANameWithDawTextOffChangesOnlyTheTrackName)

@@ -279,10 +279,10 @@ TEST_F (ValuesMenu, OverlayAndOpenGlCallbacksOnlyWhenSet)
     EXPECT_EQ (fixture.invalidations, before + 1);
 
     int switched = 0;
-    s.opengl_change_pending = 0;
+    s.opengl_change_pending.take();
     pressAt (widget<kiv_bool> ("Use Open GL"), { 20, 10 });   // no callback installed
     EXPECT_EQ (s.use_opengl, 1);
-    EXPECT_EQ (s.opengl_change_pending, 1);
+    EXPECT_TRUE (s.opengl_change_pending.pending());
     fixture.bar().on_open_gl_changed = [&switched] { ++switched; };
     pressAt (widget<kiv_bool> ("Use Open GL"), { 20, 10 });
     EXPECT_EQ (s.use_opengl, 0);

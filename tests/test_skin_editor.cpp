@@ -136,7 +136,7 @@ TEST (SkinEditor, LegacyFileOfVersion1090TakesIds16To19FromEntries8And9)
     EXPECT_FLOAT_EQ (skin.text_scale, 1.5f);
     EXPECT_EQ (skin.version, 1310);
     EXPECT_EQ (t.skin_changes, 1);
-    EXPECT_EQ (t.record.skin_loaded, 1);
+    EXPECT_TRUE (t.record.skin_loaded.pending());
     EXPECT_TRUE (t.console.isEmpty());
 }
 

@@ -198,5 +198,5 @@ TEST (StateLayout, AnInstanceWithoutAPositionNeitherPacksNorApplies)
     EXPECT_EQ (s.interpolation, 3);
     EXPECT_EQ (s.channel_mode, 2);
     EXPECT_EQ (s.preset_guard.ring_index, ring);
-    EXPECT_EQ (unplaced.preset_applied, 0);
+    EXPECT_FALSE (unplaced.preset_applied.pending());
 }

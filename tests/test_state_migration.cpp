@@ -123,9 +123,9 @@ TEST (StateMigration, EachVersionAppliesExactlyItsSteps)
         EXPECT_EQ (s.global_latency, row.global_latency ? 777 : 0);
 
         // Every version ends alike.
-        EXPECT_EQ (a.record.preset_applied, 1);
+        EXPECT_TRUE (a.record.preset_applied.pending());
         EXPECT_EQ (s.repaint_all, 1);
-        a.record.preset_applied = 0;
+        a.record.preset_applied.take();
     }
 }
 

@@ -113,7 +113,7 @@ void ABOUT::copyHostTrackNames (TSOUND_STORE& s)
     for (auto& slot : s.slots)
         if (slot.in_use != 0 && slot.track_name_from_host != 0 && slot.track_name.isNotEmpty())
             slot.name = slot.track_name;
-    s.instances_changed = 1;
+    s.instances_changed.raise();
     relaxedStore (s.refresh_toolbar, 1);
 }
 

@@ -2,6 +2,7 @@
 #include "engine/relaxed.h"
 #include "engine/setting_ranges.h"
 #include "engine/sound_store.h"
+#include "engine/track_colour.h"
 
 #include <cmath>
 
@@ -37,11 +38,7 @@ void applyDawColours (TSOUND_STORE& store)
             const auto c = (uint32_t) store.slots[id].track_colour;
             if (c == 0)
                 continue;   // the host delivered no colour for this track
-            relaxedStore (skin.stroke[id], c);   // audio blocks read the stroke (tint)
-            const juce::Colour fill (skin.fill[id]);
-            skin.fill[id] = juce::Colour::fromHSV (juce::Colour (c).getHue(), fill.getSaturation(), fill.getBrightness(),
-                                                   fill.getFloatAlpha())
-                                .getARGB();
+            showTrackColour (skin, id, c);
         }
     }
     relaxedStore (store.refresh_toolbar, 1);

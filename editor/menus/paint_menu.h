@@ -31,8 +31,8 @@ TSECOND_COLOUR_OFFSETS coloursToOffsets (uint32_t argb);
 uint32_t offsetsToColour (float hue, float saturation, float lightness, float alpha);
 
 // "Use Daw colors" after its toggle: when on, each position of the current group with a host
-// colour takes it as stroke and its hue for the fill (a colour of 0 keeps the skin's); in
-// both directions the toolbar is asked to refresh.
+// colour shows it as the track update does (showTrackColour, engine/track_colour.h; a colour
+// of 0 keeps the skin's); in both directions the toolbar is asked to refresh.
 void applyDawColours (TSOUND_STORE& store);
 
 void buildPaintPage (TMENU_PAGE& page, const TMENU_CONTEXT& context);

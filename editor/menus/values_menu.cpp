@@ -143,7 +143,7 @@ void buildValuesPage (TMENU_PAGE& page, const TMENU_CONTEXT& context)
     page.add<kiv_bool> (more, "Tries to use HW pen GL acceleration if available.", "Use Open GL", &store.use_opengl,
                         [context, &store]
                         {
-                            store.opengl_change_pending = 1;
+                            store.opengl_change_pending.raise();
                             if (auto* toolbar = liveToolbar (context); toolbar != nullptr && toolbar->on_open_gl_changed)
                                 toolbar->on_open_gl_changed();
                         });

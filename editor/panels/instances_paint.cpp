@@ -22,11 +22,11 @@ void INSTANCES_SETUP::paint (juce::Graphics& g)
         s.groups.changed = 0;
         refreshCells();
     }
-    if (s.instances_changed)
+    // Taken before the positions are read: a change meanwhile asks for the next paint.
+    if (s.instances_changed.take())
     {
         refreshCells();
         dropPackBackup (s);
-        s.instances_changed = 0;
     }
 
     const auto background = s.skin_main.getColour (COLOUR_BACKGROUND);

@@ -43,7 +43,7 @@ void TOOLBAR::applyViewMode()
 
 void TOOLBAR::applyGroupChange()
 {
-    if (store->view.layout_changed)
+    if (relaxedLoad (store->view.layout_changed))
         relaxedStore (store->redraw_waves, 1);
     store->fft.redraw = 1;
     fireRepaint();

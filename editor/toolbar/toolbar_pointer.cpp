@@ -106,7 +106,7 @@ void TOOLBAR::mouseDown (const juce::MouseEvent& e)
         if (fullClear)
             return;
         repaint();
-        store->repaint_all = 1;
+        relaxedStore (store->repaint_all, 1);
     };
     if (hovered_cell >= 0)
         pressCell (hovered_cell, e, finish);
@@ -365,7 +365,7 @@ void TOOLBAR::mouseUp (const juce::MouseEvent&)
         finishPositionDrag();
 
     refreshCell (hovered_cell);
-    store->repaint_all = 1;
+    relaxedStore (store->repaint_all, 1);
     repaint();   // also after a drag that ends where it began: no floating cell stays behind
 }
 
@@ -573,7 +573,7 @@ void TOOLBAR::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
         {
             s.view.setMode (clampToRange ((int64_t) s.view.mode + (up ? -1 : 1), RANGE_VIEW_MODE));
             refreshCells();
-            s.repaint_all = 1;
+            relaxedStore (s.repaint_all, 1);
             relaxedStore (s.redraw_waves, 1);
             applyViewMode();
             return;
