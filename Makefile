@@ -3,7 +3,7 @@
 
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
-PACKAGES := build-essential cmake pkg-config ccache \
+PACKAGES := build-essential cmake pkg-config ccache patch \
             juce-modules-source juce-tools fst-dev libfftw3-dev libcurl4-openssl-dev libssl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev \
             libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
@@ -86,7 +86,7 @@ fuzz: setup
 # Windows x64: both plug-ins cross-built with MinGW-w64 into $(WIN_BUILD)/, checked under Wine.
 WIN_BUILD    ?= build-win
 WIN_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 ninja-build \
-                dpkg-dev cmake pkg-config ccache juce-modules-source juce-tools fst-dev xvfb xauth
+                dpkg-dev cmake pkg-config ccache patch juce-modules-source juce-tools fst-dev xvfb xauth
 
 # The tool chain and Wine, and a deb-src entry for the libraries built from source.
 windows-setup:
