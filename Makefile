@@ -3,7 +3,7 @@
 
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
-PACKAGES := build-essential cmake pkg-config ccache \
+PACKAGES := build-essential cmake pkg-config ccache patch \
             juce-modules-source juce-tools fst-dev libfftw3-dev libcurl4-openssl-dev libssl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev \
             libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
@@ -75,18 +75,27 @@ sanitize: setup
 	cd build-tsan && export TSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/tsan.supp \
 	  TRELVIK_STRESS_SECONDS=$(STRESS_SECONDS) && $(CTEST_ALL)
 
-# Long fuzz runs with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
+# Long fuzz runs with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, one
+# target after the other, FUZZ_SECONDS shared among them: the processor's state calls, the
+# state restore through the VST3 client (with its private trailer), the update reply parser.
+FUZZ_SHARE = $(shell s=$$(( $(FUZZ_SECONDS) / 3 )); [ $$s -ge 1 ] && echo $$s || echo 1)
+FUZZ_RUN = -max_total_time=$(FUZZ_SHARE) -timeout=30 -detect_leaks=0 -print_final_stats=1
+
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVIK_FUZZ=ON -DTRELVIK_SANITIZE=address
-	cmake --build build-fuzz -j $(JOBS) --target trelvik_fuzz_state
-	mkdir -p build-fuzz/fuzz_long_corpus
-	build-fuzz/tests/fuzz/trelvik_fuzz_state -max_total_time=$(FUZZ_SECONDS) -max_len=13200 -timeout=30 \
-	  -detect_leaks=0 -print_final_stats=1 build-fuzz/fuzz_long_corpus tests/fuzz/corpus
+	cmake --build build-fuzz -j $(JOBS) --target trelvik_fuzz_state trelvik_fuzz_vst3_state trelvik_fuzz_update_reply
+	mkdir -p build-fuzz/fuzz_long_corpus build-fuzz/fuzz_long_vst3 build-fuzz/fuzz_long_update
+	build-fuzz/tests/fuzz/trelvik_fuzz_state $(FUZZ_RUN) -max_len=13200 \
+	  build-fuzz/fuzz_long_corpus tests/fuzz/corpus
+	build-fuzz/tests/fuzz/trelvik_fuzz_vst3_state $(FUZZ_RUN) -max_len=16384 \
+	  build-fuzz/fuzz_long_vst3 tests/fuzz/corpus_vst3 tests/fuzz/corpus
+	build-fuzz/tests/fuzz/trelvik_fuzz_update_reply $(FUZZ_RUN) -max_len=4096 \
+	  build-fuzz/fuzz_long_update tests/fuzz/corpus_update
 
 # Windows x64: both plug-ins cross-built with MinGW-w64 into $(WIN_BUILD)/, checked under Wine.
 WIN_BUILD    ?= build-win
 WIN_PACKAGES := g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 ninja-build \
-                dpkg-dev cmake pkg-config ccache juce-modules-source juce-tools fst-dev xvfb xauth
+                dpkg-dev cmake pkg-config ccache patch juce-modules-source juce-tools fst-dev xvfb xauth
 
 # The tool chain and Wine, and a deb-src entry for the libraries built from source.
 windows-setup:

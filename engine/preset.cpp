@@ -10,6 +10,7 @@
 #include "engine/sound_store.h"
 #include "engine/slot_operations.h"
 #include "engine/spectrum_settings.h"
+#include "engine/utf8_text.h"
 
 #include <cmath>
 #include <cstring>
@@ -76,39 +77,6 @@ bool DATA_MANAGER::receivePreset (const void* data, size_t size)
 
 // ---- names ----------------------------------------------------------------------------
 
-namespace
-{
-    // Length of the valid UTF-8 sequence starting at text[0] within n bytes, 0 when the
-    // bytes there are no complete, valid sequence (a stray continuation byte, an
-    // overlong form, a surrogate, a code point beyond U+10FFFF or a cut sequence).
-    int utf8SequenceLength (const uint8_t* text, int n) noexcept
-    {
-        const uint8_t lead = text[0];
-        if (lead < 0x80)
-            return 1;
-
-        int length = 0;
-        uint32_t code = 0, lowest = 0;
-        if ((lead & 0xE0) == 0xC0)      { length = 2; code = lead & 0x1Fu; lowest = 0x80; }
-        else if ((lead & 0xF0) == 0xE0) { length = 3; code = lead & 0x0Fu; lowest = 0x800; }
-        else if ((lead & 0xF8) == 0xF0) { length = 4; code = lead & 0x07u; lowest = 0x10000; }
-        else
-            return 0;
-
-        if (length > n)
-            return 0;
-        for (int i = 1; i < length; ++i)
-        {
-            if ((text[i] & 0xC0) != 0x80)
-                return 0;
-            code = (code << 6) | (text[i] & 0x3Fu);
-        }
-        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return 0;
-        return length;
-    }
-}
-
 void writePresetText (char (&field)[PRESET_TEXT_SIZE], const juce::String& text, bool terminated)
 {
     std::memset (field, ' ', sizeof (field));
@@ -132,27 +100,7 @@ void writePresetText (char (&field)[PRESET_TEXT_SIZE], const juce::String& text,
 
 juce::String readPresetText (const char (&field)[PRESET_TEXT_SIZE])
 {
-    const auto* bytes = reinterpret_cast<const uint8_t*> (field);
-    int end = 0;
-    while (end < PRESET_TEXT_SIZE && bytes[end] != 0)
-        ++end;
-
-    // Keep the complete, valid characters; drop every byte that is not part of one.
-    char clean[PRESET_TEXT_SIZE + 1] = {};
-    int kept = 0;
-    for (int i = 0; i < end;)
-    {
-        const int length = utf8SequenceLength (bytes + i, end - i);
-        if (length == 0)
-        {
-            ++i;
-            continue;
-        }
-        std::memcpy (clean + kept, bytes + i, (size_t) length);
-        kept += length;
-        i += length;
-    }
-    return juce::String::fromUTF8 (clean, kept).trimEnd();
+    return textFromUtf8Bytes (field, sizeof (field)).trimEnd();
 }
 
 // ---- bit fields and byte conversions -------------------------------------------------

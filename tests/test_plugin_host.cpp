@@ -7,14 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 
 namespace
 {
 constexpr uint32_t PLUGIN_CODE = ('Q' << 24) | ('w' << 16) | ('v' << 8) | 't';
-constexpr size_t IDENTITY_OFFSET = offsetof (TPRESET, preset_id);   // renewed by every save
-constexpr size_t IDENTITY_SIZE = sizeof (TPRESET::preset_id);
 constexpr size_t INTERPOLATION_OFFSET = offsetof (TPRESET, interpolation);
 constexpr char LINEAR_INTERPOLATION = 1;
 
@@ -38,63 +35,10 @@ void PrintTo (const TFORMAT_CASE& c, std::ostream* out)
     *out << formatLabel (c.format);
 }
 
-// Two state blocks that differ at most in the identity field.
-::testing::AssertionResult sameApartFromIdentity (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-{
-    if (a.getSize() != b.getSize())
-        return ::testing::AssertionFailure() << "sizes " << a.getSize() << " and " << b.getSize();
-    for (size_t i = 0; i < a.getSize(); ++i)
-        if ((i < IDENTITY_OFFSET || i >= IDENTITY_OFFSET + IDENTITY_SIZE) && a[i] != b[i])
-            return ::testing::AssertionFailure() << "first difference at byte " << i;
-    return ::testing::AssertionSuccess();
-}
-
-class PluginHostFormat : public ::testing::TestWithParam<TFORMAT_CASE>
+class PluginHostFormat : public TLOADED_PLUGIN_TEST, public ::testing::WithParamInterface<TFORMAT_CASE>
 {
 protected:
-    void SetUp() override
-    {
-        // The plug-in reads its default files from this HOME, not the real one.
-        home = redirectHome (false, false);
-        juce::String error;
-        plugin = loadPlugin (GetParam().format, error);
-        ASSERT_NE (plugin, nullptr) << error;
-        ASSERT_TRUE (plugin->getState (found));
-    }
-
-    // The plug-in's own store lives as long as its library, which stays loaded for the rest
-    // of the process: the state block the instance found goes back, so the shared settings a
-    // test's restore changed do not reach the next test's instance.
-    void TearDown() override
-    {
-        if (plugin != nullptr && found.getSize() > 0)
-            plugin->setState (found.getData(), (int) found.getSize());
-        plugin.reset();
-    }
-
-    juce::MemoryBlock state()
-    {
-        juce::MemoryBlock block;
-        EXPECT_TRUE (plugin->getState (block));
-        return block;
-    }
-
-    // Processes a copy of input and says whether the plug-in handed it back unchanged.
-    ::testing::AssertionResult passesUntouched (const juce::AudioBuffer<float>& input, int numSamples)
-    {
-        work.makeCopyOf (input, true);
-        if (! plugin->process (work.getArrayOfWritePointers(), work.getNumChannels(), numSamples))
-            return ::testing::AssertionFailure() << "block of " << numSamples << " refused";
-        for (int ch = 0; ch < input.getNumChannels(); ++ch)
-            if (std::memcmp (work.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * (size_t) numSamples) != 0)
-                return ::testing::AssertionFailure() << "channel " << ch << " changed in a block of " << numSamples;
-        return ::testing::AssertionSuccess();
-    }
-
-    TTEST_HOME home;
-    std::unique_ptr<HOST_PLUGIN> plugin;
-    juce::MemoryBlock found;   // the state block as the instance found it
-    juce::AudioBuffer<float> work;
+    void SetUp() override { load (GetParam().format); }
 };
 
 std::string caseName (const ::testing::TestParamInfo<TFORMAT_CASE>& info)

@@ -44,6 +44,7 @@ TEST (UpdateCheck, RepliesGiveTheirMessages)
         { versionDocument ("1299"), expectedMessage ({}, "1299", latest), false },
         { versionDocument ("1311"), expectedMessage ({}, "1311", newer), true },
         { versionDocument ("1.4.0"), expectedMessage ({}, "1.4.0", newer), true },
+        { versionDocument ("1.3.1\xA5\xAD\xAD\xAD" "1"), expectedMessage ({}, "1.3.11", newer), true },   // bytes of no character
         { versionDocument ("1.3.11", "build"), expectedMessage ({}, "1.3.11", newer), true },
         { "<VERSION><PRODUCT>trelvik</PRODUCT></VERSION>",
           expectedMessage ("error getting online build number", "0", {}), false },
@@ -213,6 +214,10 @@ TEST (UpdateCheck, ParserTakesTheFirstBuildAndShowsItAsPlainShortText)
         { "<V><BUILD>1234567890123456789012345678901234567890</BUILD></V>", true, "12345678901234567890123456789012" },
         { "<V>", false, "" },
         { "", false, "" },
+        { " \r\n<?xml version=\"1.0\"?><V><BUILD>1.3.11</BUILD></V>", true, "1.3.11" },
+        { "<?xml version=\"1.0\"?><?style x?><V><BUILD>1.3.11</BUILD></V>", false, "" },
+        { "<V><?pi x?>text<BUILD>1.3.11</BUILD></V>", false, "" },   // the parser would never return
+        { "<V><BUILD>1.3.11</BUILD><?pi x?>/V>", false, "" },
     };
     for (const auto& c : cases)
     {

@@ -66,6 +66,9 @@ public:
     virtual int numParameters() = 0;
     virtual double tailSeconds() = 0;
     virtual int latencySamples() = 0;
+    // The bypass switch the VST3 client adds, as the host last read it back from the
+    // plug-in (a state restore may set it); empty for a format without one (VST 2).
+    virtual std::optional<bool> bypassed() = 0;
 
     // Whether the plug-in takes this main input / output layout; empty when the format
     // cannot say. Leaves the plug-in in the layout it had (and prepared, if it was).

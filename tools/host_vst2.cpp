@@ -268,6 +268,7 @@ public:
     }
 
     int latencySamples() override { return effect->initialDelay; }
+    std::optional<bool> bypassed() override { return std::nullopt; }
 
     std::optional<bool> supportsLayout (const juce::AudioChannelSet& input,
                                         const juce::AudioChannelSet& output) override

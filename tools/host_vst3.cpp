@@ -201,6 +201,13 @@ public:
     double tailSeconds() override { return instance->getTailLengthSeconds(); }
     int latencySamples() override { return instance->getLatencySamples(); }
 
+    std::optional<bool> bypassed() override
+    {
+        if (auto* bypass = instance->getBypassParameter())
+            return bypass->getValue() >= 0.5f;
+        return std::nullopt;
+    }
+
     std::optional<bool> supportsLayout (const juce::AudioChannelSet& input,
                                         const juce::AudioChannelSet& output) override
     {

@@ -61,6 +61,16 @@ bool declaresDocumentType (const juce::String& body)
     return body.containsIgnoreCase ("<!DOCTYPE") || body.containsIgnoreCase ("<!ENTITY");
 }
 
+// A version reply holds no processing instruction but the XML declaration it may start with;
+// the framework's parser loops for ever on one followed by text inside an element.
+bool holdsProcessingInstruction (const juce::String& body)
+{
+    auto rest = body.trimStart();
+    if (rest.startsWith ("<?xml"))
+        rest = rest.fromFirstOccurrenceOf ("?>", false, false);
+    return rest.contains ("<?");
+}
+
 // Nested no deeper than a version reply is, in markup the scan reads as the parser does.
 bool nestsLikeAVersionReply (const juce::String& body)
 {
@@ -86,7 +96,8 @@ TVERSION_REPLY parseVersionReply (const THTTP_REPLY& reply)
 {
     // A document type may declare entities; nothing the service sends needs one. The
     // parser recurses per level: deep nesting could exhaust a small GUI-thread stack.
-    if (! reply.ok || declaresDocumentType (reply.body) || ! nestsLikeAVersionReply (reply.body))
+    if (! reply.ok || declaresDocumentType (reply.body) || holdsProcessingInstruction (reply.body)
+        || ! nestsLikeAVersionReply (reply.body))
         return {};
 
     juce::XmlDocument document (reply.body);

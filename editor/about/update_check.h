@@ -50,7 +50,7 @@ bool isHttpsBase (const juce::String& base);
 juce::String downloadPageAddress (const TUPDATE_SERVICE& service);
 
 // What one request brought back: ok only for a 200 reply that arrived whole within the
-// limits; otherwise body is empty.
+// limits; otherwise body is empty. The body keeps the reply's valid UTF-8 characters only.
 struct THTTP_REPLY
 {
     bool ok = false;
@@ -63,7 +63,8 @@ THTTP_REPLY fetchFromService (const TUPDATE_SERVICE& service, const juce::String
                               const juce::String& postBody, size_t limit);
 
 // The version reply read: parsed is false without a usable XML document (no reply, a
-// DOCTYPE or entity declaration, nesting deeper than UPDATE_REPLY_DEPTH, not XML);
+// DOCTYPE or entity declaration, a processing instruction other than a leading XML
+// declaration, nesting deeper than UPDATE_REPLY_DEPTH, not XML);
 // online_text is the first "BUILD" child's text (matched without regard to case), or "0"
 // when there is none.
 struct TVERSION_REPLY

@@ -2,6 +2,7 @@
 // the update service that can neither hang the editor nor be steered elsewhere. Message thread.
 #include "editor/about/update_check.h"
 
+#include "engine/utf8_text.h"
 #include "platform/https_exchange.h"
 
 #include <string>
@@ -55,6 +56,6 @@ THTTP_REPLY fetchFromService (const TUPDATE_SERVICE& service, const juce::String
 
     THTTP_REPLY reply;
     reply.ok = true;
-    reply.body = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    reply.body = textFromUtf8Bytes (bytes.data(), bytes.size());
     return reply;
 }

@@ -3,6 +3,7 @@
 // and cut to a 664-byte legacy block, to a host restore and to a default-file restore,
 // among three live instances so that swaps, copies and conflicts meet real positions.
 #include "engine/processor.h"
+#include "tests/fuzz/fuzz_home.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,7 +21,7 @@ namespace
     {
         // A private HOME, set before anything else: no default preset, skin or log of the
         // machine takes part.
-        juce::File home = makePrivateHome();
+        juce::File home = makePrivateFuzzHome();
         juce::ScopedJuceInitialiser_GUI gui;
         std::unique_ptr<TrelvikAudioProcessor> instances[INSTANCE_COUNT];
         std::vector<uint8_t> baseline;   // a packed block the inputs are laid over
@@ -33,16 +34,6 @@ namespace
             instances[0]->getStateInformation (chunk);
             const auto* bytes = static_cast<const uint8_t*> (chunk.getData());
             baseline.assign (bytes, bytes + chunk.getSize());
-        }
-
-        static juce::File makePrivateHome()
-        {
-            const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                    .getNonexistentChildFile ("trelvik_fuzz_home_", "", false);
-            folder.createDirectory();
-            ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-            ::unsetenv ("XDG_CONFIG_HOME");
-            return folder;
         }
 
         ~TFUZZ_WORLD()

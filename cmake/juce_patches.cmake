@@ -1,0 +1,60 @@
+# The framework's plug-in client module as the plug-ins compile it: a copy in the build folder
+# with the patches of cmake/patches/ applied (the Debian package's files stay as installed).
+# Only the VST3 client's translation unit is taken from the copy; every other module, and the
+# client's other formats, compile from the package. Configuring fails when a patch does not
+# apply, so a changed framework never builds unpatched.
+find_program(TRELVIK_PATCH_PROGRAM patch REQUIRED)
+
+set(TRELVIK_PATCHED_MODULES ${CMAKE_BINARY_DIR}/juce_patched)
+set(trelvik_client_source ${JUCE_MODULES_DIR}/juce_audio_plugin_client)
+set(trelvik_client_patches ${CMAKE_SOURCE_DIR}/cmake/patches/vst3_private_data.patch)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${trelvik_client_patches})
+
+# The copy is made again only when a patch or the module changes: a configure alone then
+# leaves its time stamps, and the plug-ins are not rebuilt.
+file(GLOB_RECURSE trelvik_client_files LIST_DIRECTORIES FALSE ${trelvik_client_source}/*)
+list(SORT trelvik_client_files)
+set(trelvik_copy_key "")
+foreach(input IN LISTS trelvik_client_patches trelvik_client_files)
+    file(SHA256 ${input} input_hash)
+    string(APPEND trelvik_copy_key "${input_hash}\n")
+endforeach()
+string(SHA256 trelvik_copy_key "${trelvik_copy_key}")
+
+set(trelvik_copy_stamp ${TRELVIK_PATCHED_MODULES}/.patched)
+set(trelvik_copy_made "")
+if(EXISTS ${trelvik_copy_stamp})
+    file(READ ${trelvik_copy_stamp} trelvik_copy_made)
+endif()
+
+if(NOT trelvik_copy_made STREQUAL trelvik_copy_key)
+    file(REMOVE_RECURSE ${TRELVIK_PATCHED_MODULES})
+    file(COPY ${trelvik_client_source} DESTINATION ${TRELVIK_PATCHED_MODULES}
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+         DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                               WORLD_READ WORLD_EXECUTE)
+    foreach(patch_file IN LISTS trelvik_client_patches)
+        execute_process(
+            COMMAND ${TRELVIK_PATCH_PROGRAM} --batch --forward --fuzz=0 --no-backup-if-mismatch
+                    --reject-file=- -p1 -d ${TRELVIK_PATCHED_MODULES} -i ${patch_file}
+            RESULT_VARIABLE patch_result
+            OUTPUT_VARIABLE patch_output
+            ERROR_VARIABLE patch_output)
+        if(NOT patch_result EQUAL 0)
+            file(REMOVE_RECURSE ${TRELVIK_PATCHED_MODULES})
+            message(FATAL_ERROR "${patch_file} does not apply to ${trelvik_client_source}:\n${patch_output}")
+        endif()
+    endforeach()
+    file(WRITE ${trelvik_copy_stamp} "${trelvik_copy_key}")
+    message(STATUS "Patched framework client: ${TRELVIK_PATCHED_MODULES}/juce_audio_plugin_client")
+endif()
+
+# Every VST3 client built here compiles the patched file.
+set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES
+    ${TRELVIK_PATCHED_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp)
+
+# A target compiling the client: its module headers from the copy too, ahead of the package's
+# folder, so that no header of the module is read from both places.
+function(trelvik_use_patched_client target)
+    target_include_directories(${target} BEFORE PRIVATE ${TRELVIK_PATCHED_MODULES})
+endfunction()

@@ -1,0 +1,29 @@
+// libFuzzer target: arbitrary bytes as the update service's version reply, the one text from
+// outside that the plug-in parses as markup. Read as the transport reads a reply (its valid
+// UTF-8 characters), then through the reply parser and the message the about panel shows.
+// A reply the nesting scan refuses never reaches the framework's parser, and what is shown of
+// the build stays one short line.
+#include "editor/about/markup_depth.h"
+#include "editor/about/update_check.h"
+#include "engine/utf8_text.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    THTTP_REPLY reply;
+    reply.ok = true;
+    reply.body = textFromUtf8Bytes (data, size);
+
+    const auto parsed = parseVersionReply (reply);
+    const int depth = elementNesting (reply.body);
+    if (parsed.parsed && (depth < 1 || depth > UPDATE_REPLY_DEPTH))
+        std::abort();
+    if (parsed.online_text.length() > 32 || parsed.online_text.containsAnyOf ("\r\n"))
+        std::abort();
+
+    const auto result = composeUpdateMessage (parsed);
+    if (result.newer && (! parsed.parsed || isZeroBuild (parsed.online_text)))
+        std::abort();
+    return 0;
+}
