@@ -3,10 +3,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <climits>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -219,4 +222,40 @@ std::vector<std::string> ownCaseCommand (const std::string& caseName)
     const auto length = ::readlink ("/proc/self/exe", path, sizeof path - 1);
     const std::string program = length > 0 ? std::string (path, (size_t) length) : std::string();
     return { program, "--gtest_filter=" + caseName, "--gtest_color=no", "--gtest_repeat=1", "--gtest_brief=0" };
+}
+
+std::vector<TLEFT_CHILD> endLeftChildren()
+{
+    std::vector<TLEFT_CHILD> left;
+    const long self = (long) ::getpid();
+    DIR* proc = ::opendir ("/proc");
+    if (proc == nullptr)
+        return left;
+    while (const auto* entry = ::readdir (proc))
+    {
+        char* end = nullptr;
+        const long pid = std::strtol (entry->d_name, &end, 10);
+        if (pid <= 0 || *end != 0)
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        std::ifstream stat ("/proc/" + std::string (entry->d_name) + "/stat");
+        std::string line;
+        if (! std::getline (stat, line))
+            continue;
+        const auto open = line.find ('('), close = line.rfind (')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > line.size())
+            continue;
+        const char state = line[close + 2];
+        if (std::strtol (line.c_str() + close + 4, nullptr, 10) != self)
+            continue;
+        if (state != 'Z' && state != 'X')
+        {
+            left.push_back ({ pid, line.substr (open + 1, close - open - 1) });
+            ::kill ((pid_t) pid, SIGKILL);
+        }
+        while (::waitpid ((pid_t) pid, nullptr, 0) < 0 && errno == EINTR)
+            ;
+    }
+    ::closedir (proc);
+    return left;
 }

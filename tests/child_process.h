@@ -36,3 +36,14 @@ TCHILD_RUN runChild (const std::vector<std::string>& command, int timeoutMs);
 std::vector<std::string> ownCaseCommand (const std::string& caseName);
 extern const char* const ONE_CASE_PASSED;
 extern const char* const ONE_CASE_SKIPPED;
+
+// This process's children that are still running, each killed and reaped, and every ended one
+// reaped too. A process that forks and gives up waiting (the framework's settings probes
+// do, after 200 ms) leaves its child to whoever ends it; the store guard calls this after
+// every test, so that no such child outlives the test that started it.
+struct TLEFT_CHILD
+{
+    long pid = 0;
+    std::string name;   // as /proc shows it: a forked copy that never ran its program bears ours
+};
+std::vector<TLEFT_CHILD> endLeftChildren();

@@ -357,6 +357,10 @@ void TSTORE_GUARD::OnTestEnd (const ::testing::TestInfo&)
     if (store.live_instances != saved->live_instances)
         ADD_FAILURE() << store.live_instances - saved->live_instances << " processor(s) outlived the test";
 
+    // Nor does a process it started, directly or through the framework (tests/child_process.h).
+    for (const auto& child : endLeftChildren())
+        ADD_FAILURE() << "a process the test started was still running (killed): " << child.pid << " " << child.name;
+
     // The analysers' engines follow the order; the values below then go back exactly.
     setFftOrder (store.fft, saved->fft_order_before);
     saved->kept.restore();

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include <csignal>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -114,4 +117,39 @@ TEST (ChildRun, OneCaseOfThisProgram)
         EXPECT_EQ ((bool) verdict, c.passes) << verdict.message() << "\n" << run.output;
         EXPECT_TRUE (childVerdict (run)) << "the program itself ended well either way";
     }
+}
+
+// Children this process started and left: the running one is killed and named, the ended one
+// (a zombie) reaped; afterwards neither is there.
+TEST (ChildRun, LeftChildrenAreEndedAndReaped)
+{
+    const struct
+    {
+        const char* program;
+        bool running;
+    } cases[] = { { "/bin/sleep", true }, { "/bin/true", false } };
+
+    std::vector<long> pids;
+    for (const auto& c : cases)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            ::execl (c.program, c.program, "60", (char*) nullptr);
+            ::_exit (127);
+        }
+        ASSERT_GT (pid, 0);
+        pids.push_back (pid);
+    }
+    // The ended one is a zombie once it has run.
+    for (int i = 0; i < 500 && isRunning (pids[1]); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    ASSERT_TRUE (isRunning (pids[0]));
+
+    const auto left = endLeftChildren();
+    ASSERT_EQ (left.size(), 1u);
+    EXPECT_EQ (left[0].pid, pids[0]);
+    EXPECT_EQ (left[0].name, "sleep");
+    for (const auto pid : pids)
+        EXPECT_EQ (::kill ((pid_t) pid, 0), -1) << pid << " was not reaped";
 }
