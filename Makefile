@@ -17,7 +17,12 @@ PACKAGES := build-essential cmake pkg-config ccache patch \
 REAL_INPUT_TESTS := ^(OverlayWindow|SettingsMenuWindow|AsyncPage)\.
 XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
 # Every test of the build folder it runs in: the real-input ones first, then the rest in parallel.
-CTEST_ALL = $(XVFB) ctest --output-on-failure -R '$(REAL_INPUT_TESTS)' && $(XVFB) ctest --output-on-failure -j $(JOBS) -E '$(REAL_INPUT_TESTS)'
+# Afterwards no process of that folder may still run (a test program, a copy of one forked by
+# the framework, a host): the run fails naming it.
+CTEST_ALL = { $(XVFB) ctest --output-on-failure -R '$(REAL_INPUT_TESTS)' && $(XVFB) ctest --output-on-failure -j $(JOBS) -E '$(REAL_INPUT_TESTS)'; \
+  status=$$?; here=$$(pwd -P); left=$$(for p in /proc/[0-9]*; do case "$$(readlink $$p/exe 2>/dev/null)" in "$$here"/*) \
+  echo "  $${p\#/proc/} $$(cat $$p/comm 2>/dev/null)";; esac; done); \
+  if [ -n "$$left" ]; then echo "still running after the tests of $$here:"; echo "$$left"; exit 1; fi; exit $$status; }
 
 .PHONY: all setup configure build install test bench sanitize fuzz demo clean
 .PHONY: windows-setup windows-deps windows windows-check

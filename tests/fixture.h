@@ -4,6 +4,8 @@
 // every test, so each test finds it empty, whether it runs alone or after others.
 #pragma once
 
+#include "tests/child_process.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -87,14 +89,7 @@ inline TTEST_HOME redirectHome (bool withTrelvikFolder = true, bool withLog = tr
 // one, whose store was made before its first test, cannot show.
 inline ::testing::AssertionResult runLogHost()
 {
-    juce::ChildProcess host;
-    if (! host.start (TRELVIK_LOG_HOST, 0))
-        return ::testing::AssertionFailure() << "cannot start " << TRELVIK_LOG_HOST;
-    if (! host.waitForProcessToFinish (60000))
-        return ::testing::AssertionFailure() << "the log host did not end";
-    if (host.getExitCode() != 0)
-        return ::testing::AssertionFailure() << "the log host ended with " << host.getExitCode();
-    return ::testing::AssertionSuccess();
+    return childVerdict (runChild ({ TRELVIK_LOG_HOST }, 60000)) << " (the log host)";
 }
 
 // A play head the tests set field by field; every value is optional, as hosts deliver them.

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/sound_store.h"
 #include "engine/spectrum_settings.h"
+#include "tests/child_process.h"
 #include "tests/editor_fixture.h"
 #include "tests/fixture.h"
 #include "views/corro_maths.h"
@@ -47,6 +48,7 @@ TRELVIK_KEPT_SIZE (TSpectrum, 2452288);
 namespace
 {
 int tests_started = 0;   // in this process
+constexpr int OWN_PROCESS_TIMEOUT_MS = 200000;   // within ctest's 300 s for the case
 
 template <typename T> struct TIS_ATOMIC : std::false_type {};
 template <typename T> struct TIS_ATOMIC<std::atomic<T>> : std::true_type {};
@@ -275,17 +277,14 @@ bool rerunInOwnProcess()
         return false;
 
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const juce::StringArray command { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                      juce::String ("--gtest_filter=") + test->test_suite_name() + "." + test->name() };
-    juce::ChildProcess child;
-    if (! child.start (command))
-    {
-        ADD_FAILURE() << "cannot start " << command.joinIntoString (" ");
-        return true;
-    }
-    const auto output = child.readAllProcessOutput();
-    std::cout << output;
-    EXPECT_EQ (child.getExitCode(), 0u) << "in a process of its own";
+    const auto run = runChild (ownCaseCommand (std::string (test->test_suite_name()) + "." + test->name()),
+                               OWN_PROCESS_TIMEOUT_MS);
+    std::cout << run.output;
+    const auto passed = childVerdict (run, ONE_CASE_PASSED);
+    if (! passed && childVerdict (run, ONE_CASE_SKIPPED))
+        [] { GTEST_SKIP() << "skipped in a process of its own"; }();
+    else
+        EXPECT_TRUE (passed) << "in a process of its own";
     return true;
 }
 
@@ -357,6 +356,10 @@ void TSTORE_GUARD::OnTestEnd (const ::testing::TestInfo&)
     auto& store = *getSoundStore();
     if (store.live_instances != saved->live_instances)
         ADD_FAILURE() << store.live_instances - saved->live_instances << " processor(s) outlived the test";
+
+    // Nor does a process it started, directly or through the framework (tests/child_process.h).
+    for (const auto& child : endLeftChildren())
+        ADD_FAILURE() << "a process the test started was still running (killed): " << child.pid << " " << child.name;
 
     // The analysers' engines follow the order; the values below then go back exactly.
     setFftOrder (store.fft, saved->fft_order_before);

@@ -12,8 +12,9 @@
 //   as a fresh store holds it: zero;
 // - HOME: every test finds the process's private HOME empty and pointed at (fixture.h),
 //   and the log undecided, so its first line decides afresh as in a new process;
-// - nothing left modal. A window left on the desktop or a processor left alive fails the
-//   test: the guard cannot put those back.
+// - nothing left modal. A window left on the desktop, a processor left alive or a child
+//   process still running fails the test: the guard cannot put those back (the child is
+//   killed and reaped, so that it does not outlive the run).
 // The store itself is made before the first test, in that private HOME, so a case sees the
 // same store whether it runs alone or after others.
 // Threads: GoogleTest calls it on the main thread (the message thread), between tests, when

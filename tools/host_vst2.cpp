@@ -2,6 +2,7 @@
 // framework's VST 2 hosting overruns a heap buffer with them (it writes speaker
 // arrangements into a header-sized block), so we make the calls ourselves, in the
 // order hosts make them.
+#include "tools/host_display_settings.h"
 #include "tools/host_editor_window.h"
 #include "tools/host_plugin.h"
 
@@ -294,6 +295,7 @@ public:
             return true;
         if ((effect->flags & effFlagsHasEditor) == 0)
             return false;
+        provideDisplaySettings();
 
         auto* area = new juce::Component();
         area->setSize (400, 300);
@@ -420,6 +422,7 @@ private:
 
 std::unique_ptr<HOST_PLUGIN> loadVst2Plugin (const juce::File& library, juce::String& error)
 {
+    provideDisplaySettings();   // before the plug-in's framework opens the display
     const auto path = library.getFullPathName();
     juce::String loadError;
     void* handle = openLibrary (path, loadError);

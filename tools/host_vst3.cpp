@@ -1,6 +1,7 @@
 // The VST3 build hosted through the framework's own hosting: the framework loads the
 // module, creates the instance and runs its processing; we add the play head, the
 // state as the plug-in's component state and the identity the factory publishes.
+#include "tools/host_display_settings.h"
 #include "tools/host_editor_window.h"
 #include "tools/host_play_head.h"
 #include "tools/host_plugin.h"
@@ -222,6 +223,7 @@ public:
     {
         if (window != nullptr)
             return true;
+        provideDisplaySettings();
         auto* editor = instance->createEditorIfNeeded();
         if (editor == nullptr)
             return false;
@@ -280,6 +282,7 @@ private:
 
 std::unique_ptr<HOST_PLUGIN> loadVst3Plugin (const juce::File& bundle, juce::String& error)
 {
+    provideDisplaySettings();   // before the plug-in's framework opens the display
     // The build hands the bundle over as ".../Contents/x86_64-linux/../..".
     // UTF-8 both ways: a narrow path on Windows would go through the ANSI code page.
     const auto normal = std::filesystem::u8path (bundle.getFullPathName().toRawUTF8()).lexically_normal().u8string();

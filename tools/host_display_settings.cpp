@@ -1,0 +1,196 @@
+// The settings selection on a bare display (tools/host_display_settings.h).
+#include "tools/host_display_settings.h"
+
+#ifdef _WIN32
+void provideDisplaySettings() {}   // no X server: no settings to ask for
+#else
+#include "tools/host_editor_window.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The Xlib entry points used, with the display and events left opaque.
+struct TXLIB
+{
+    void* (*open_display) (const char*) = nullptr;
+    unsigned long (*default_root) (void*) = nullptr;
+    unsigned long (*intern_atom) (void*, const char*, int) = nullptr;
+    unsigned long (*create_window) (void*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long,
+                                    unsigned long) = nullptr;
+    int (*change_property) (void*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*, int) = nullptr;
+    int (*get_property) (void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*, int*,
+                         unsigned long*, unsigned long*, unsigned char**) = nullptr;
+    int (*free) (void*) = nullptr;
+    unsigned long (*get_owner) (void*, unsigned long) = nullptr;
+    int (*set_owner) (void*, unsigned long, unsigned long, unsigned long) = nullptr;
+    int (*grab_server) (void*) = nullptr;
+    int (*ungrab_server) (void*) = nullptr;
+    int (*sync) (void*, int) = nullptr;
+    int (*pending) (void*) = nullptr;
+    int (*next_event) (void*, void*) = nullptr;
+    int (*connection_number) (void*) = nullptr;
+};
+
+template <typename FN>
+bool load (void* library, const char* name, FN& fn)
+{
+    fn = reinterpret_cast<FN> (dlsym (library, name));
+    return fn != nullptr;
+}
+
+bool loadXlib (TXLIB& x)
+{
+    void* xlib = dlopen ("libX11.so.6", RTLD_LAZY);   // kept open for the life of the process
+    return xlib != nullptr && load (xlib, "XOpenDisplay", x.open_display)
+        && load (xlib, "XDefaultRootWindow", x.default_root) && load (xlib, "XInternAtom", x.intern_atom)
+        && load (xlib, "XCreateSimpleWindow", x.create_window) && load (xlib, "XChangeProperty", x.change_property)
+        && load (xlib, "XGetWindowProperty", x.get_property) && load (xlib, "XFree", x.free)
+        && load (xlib, "XGetSelectionOwner", x.get_owner) && load (xlib, "XSetSelectionOwner", x.set_owner)
+        && load (xlib, "XGrabServer", x.grab_server) && load (xlib, "XUngrabServer", x.ungrab_server)
+        && load (xlib, "XSync", x.sync) && load (xlib, "XPending", x.pending) && load (xlib, "XNextEvent", x.next_event)
+        && load (xlib, "XConnectionNumber", x.connection_number);
+}
+
+constexpr unsigned long NONE = 0, CURRENT_TIME = 0, XA_WINDOW = 33;
+constexpr int PROP_MODE_REPLACE = 0;
+
+// The settings in the manager's format (little-endian): a header, then each setting's type,
+// name and serial, and its value; names and strings padded to four bytes.
+class TSETTINGS_BLOCK
+{
+public:
+    TSETTINGS_BLOCK& text (const std::string& name, const std::string& value)
+    {
+        head (1, name);
+        card32 ((uint32_t) value.size());
+        padded (value);
+        return *this;
+    }
+
+    TSETTINGS_BLOCK& integer (const std::string& name, int32_t value)
+    {
+        head (0, name);
+        card32 ((uint32_t) value);
+        return *this;
+    }
+
+    std::vector<unsigned char> bytes() const
+    {
+        std::vector<unsigned char> all { 0, 0, 0, 0 };   // LSBFirst, padding
+        const uint32_t serial = 0;
+        append (all, serial);
+        append (all, count);
+        all.insert (all.end(), body.begin(), body.end());
+        return all;
+    }
+
+private:
+    std::vector<unsigned char> body;
+    uint32_t count = 0;
+
+    static void append (std::vector<unsigned char>& to, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            to.push_back ((unsigned char) (value >> (8 * i)));
+    }
+
+    void card32 (uint32_t value) { append (body, value); }
+
+    void padded (const std::string& s)
+    {
+        body.insert (body.end(), s.begin(), s.end());
+        body.resize ((body.size() + 3) & ~(size_t) 3, 0);
+    }
+
+    void head (unsigned char type, const std::string& name)
+    {
+        ++count;
+        body.push_back (type);
+        body.push_back (0);
+        body.push_back ((unsigned char) (name.size() & 0xff));
+        body.push_back ((unsigned char) (name.size() >> 8));
+        padded (name);
+        card32 (0);   // last change serial
+    }
+};
+
+struct THOST_SETTINGS
+{
+    TXLIB x;
+    void* display = nullptr;
+    unsigned long root = NONE, window = NONE;
+    unsigned long selection = NONE, marker = NONE;
+
+    THOST_SETTINGS()
+    {
+        if (! loadXlib (x) || (display = x.open_display (nullptr)) == nullptr)
+            return;
+        // A child this process starts must not keep the connection, and the selection, alive.
+        const int fd = x.connection_number (display);
+        ::fcntl (fd, F_SETFD, ::fcntl (fd, F_GETFD) | FD_CLOEXEC);
+
+        root = x.default_root (display);
+        selection = x.intern_atom (display, "_XSETTINGS_S0", 0);
+        marker = x.intern_atom (display, "_TRELVIK_HOST_SETTINGS", 0);
+        const auto settingsAtom = x.intern_atom (display, "_XSETTINGS_SETTINGS", 0);
+
+        // A theme without "dark" in its name and scale 1: what the probes report on a fresh desktop.
+        const auto block = TSETTINGS_BLOCK().text ("Net/ThemeName", "Adwaita").integer ("Gdk/WindowScalingFactor", 1).bytes();
+        window = x.create_window (display, root, -10, -10, 1, 1, 0, 0, 0);   // never mapped
+        x.change_property (display, window, settingsAtom, settingsAtom, 8, PROP_MODE_REPLACE, block.data(), (int) block.size());
+        x.sync (display, 0);
+    }
+
+    // The owner another host process recorded on the root window when it claimed.
+    unsigned long recordedOwner()
+    {
+        unsigned long type = NONE, items = 0, after = 0;
+        int format = 0;
+        unsigned char* data = nullptr;
+        unsigned long owner = NONE;
+        if (x.get_property (display, root, marker, 0, 1, 0, XA_WINDOW, &type, &format, &items, &after, &data) == 0
+            && data != nullptr && type == XA_WINDOW && format == 32 && items == 1)
+            std::memcpy (&owner, data, sizeof owner);
+        if (data != nullptr)
+            x.free (data);
+        return owner;
+    }
+
+    void claim()
+    {
+        if (display == nullptr)
+            return;
+        // Nothing reads our events; they only pile up (selection losses to other hosts).
+        alignas (long) unsigned char event[256];
+        while (x.pending (display) > 0)
+            x.next_event (display, event);
+
+        // Look and claim in one step: two hosts starting together must not both take it.
+        x.grab_server (display);
+        const auto owner = x.get_owner (display, selection);
+        if (owner == NONE || (owner != window && owner == recordedOwner()))
+        {
+            x.set_owner (display, selection, window, CURRENT_TIME);
+            x.change_property (display, root, marker, XA_WINDOW, 32, PROP_MODE_REPLACE,
+                               reinterpret_cast<const unsigned char*> (&window), 1);
+        }
+        x.ungrab_server (display);
+        x.sync (display, 0);
+    }
+};
+} // namespace
+
+void provideDisplaySettings()
+{
+    tolerateDisplayErrors();
+    static THOST_SETTINGS settings;
+    settings.claim();
+}
+#endif
