@@ -20,12 +20,24 @@
 
 namespace
 {
+// Visible up to a window on the desktop. Not isShowing(): on a window that asks the X server
+// whether it is minimised, and the round trip reads the input already sent into the
+// client's queue, past the socket the event loop waits on; a key sent just before would
+// then wait there until some later event arrives.
+bool shownOnDesktop (const juce::Component& c)
+{
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+        if (! p->isVisible())
+            return false;
+    return c.getTopLevelComponent()->isOnDesktop();
+}
+
 // The open menu's widget with this caption, searched through every window on the desktop.
 kiv_item_base* findOnDesktop (const juce::String& label)
 {
     std::function<kiv_item_base* (juce::Component&)> search = [&] (juce::Component& c) -> kiv_item_base* {
         if (auto* w = dynamic_cast<kiv_item_base*> (&c))
-            if (w->label() == label && w->isShowing())
+            if (w->label() == label && shownOnDesktop (*w))
                 return w;
         for (auto* child : c.getChildren())
             if (auto* found = search (*child))

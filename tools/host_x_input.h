@@ -4,6 +4,10 @@
 // and libXtst at run time, so nothing links against them.
 // Threads: one thread per object (the message thread in the tests and scenes); each object
 // has a display connection of its own. Every call returns once the server has taken it in.
+// The events then wait on the framework's socket: let the message loop run before anything
+// asks the server through the framework's connection (a window's isShowing(), the mouse
+// position). That round trip reads them into the client's queue, where the event loop, which
+// waits on the socket, sees them only once some later event arrives.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
