@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -30,29 +31,42 @@ std::map<std::string, TFUNCTION_CODE> disassemble (const std::string& path, bool
     if (pipe == nullptr)
         return functions;
 
-    static const std::regex header (R"(^[0-9a-f]+ <(.*)>:$)");
-    static const std::regex instruction (R"(^\s+[0-9a-f]+:\s+(\S+)\s*(.*)$)");
     TFUNCTION_CODE* current = nullptr;
-    std::string line;
-    char buffer[4096];
-    while (fgets (buffer, sizeof buffer, pipe.get()) != nullptr)
+    char* buffer = nullptr;   // getline: demangled names can be longer than any fixed buffer
+    size_t capacity = 0;
+    ssize_t length = 0;
+    while ((length = getline (&buffer, &capacity, pipe.get())) > 0)
     {
-        line = buffer;
-        if (! line.empty() && line.back() == '\n')
-            line.pop_back();
-        std::smatch m;
-        if (std::regex_match (line, m, header))
-            current = &functions[m[1].str()];
-        else if (current != nullptr && std::regex_match (line, m, instruction))
+        std::string_view line (buffer, (size_t) length);
+        while (! line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix (1);
+        if (line.empty())
+            continue;
+        // "0000000000125 <name>:" opens a function; "  125a3:\tmnemonic operands" is one of its instructions.
+        if (line.front() != ' ')
         {
-            const std::string mnemonic = m[1].str(), operands = m[2].str();
-            if (operands.find ("%ymm") != std::string::npos || operands.find ("%zmm") != std::string::npos)
-                current->wide = true;
-            // Every VEX or EVEX instruction on vector registers is spelled with a leading v.
-            if (operands.find ("%xmm") != std::string::npos && mnemonic[0] != 'v')
-                current->legacy.push_back (mnemonic + " " + operands);
+            const auto open = line.find (" <");
+            current = open != std::string_view::npos && line.size() > open + 4 && line.substr (line.size() - 2) == ">:"
+                          ? &functions[std::string (line.substr (open + 2, line.size() - open - 4))]
+                          : nullptr;
+            continue;
         }
+        const auto colon = line.find (":\t");
+        if (current == nullptr || colon == std::string_view::npos)
+            continue;
+        auto rest = line.substr (colon + 2);
+        const auto space = rest.find_first_of (" \t");
+        const std::string_view mnemonic = rest.substr (0, space);
+        const std::string_view operands = space == std::string_view::npos ? std::string_view() : rest.substr (space + 1);
+        if (mnemonic.empty())
+            continue;
+        if (operands.find ("%ymm") != std::string_view::npos || operands.find ("%zmm") != std::string_view::npos)
+            current->wide = true;
+        // Every VEX or EVEX instruction on vector registers is spelled with a leading v.
+        if (operands.find ("%xmm") != std::string_view::npos && mnemonic.front() != 'v')
+            current->legacy.push_back (std::string (mnemonic) + " " + std::string (operands));
     }
+    free (buffer);
     ran = pclose (pipe.release()) == 0;
     return functions;
 }
@@ -65,6 +79,9 @@ struct TBUILD
 
 TEST (AvxEncoding, NoFunctionThatUses256BitRegistersHoldsALegacySseInstruction)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer builds take the compiler's builtins for relaxed accesses; the release builds are the ones checked";
+#endif
     const TBUILD builds[] = {
         { "VST3", std::string (TRELVIK_VST3_PATH) + "/Contents/x86_64-linux/Trelvik_Pro.so" },
         { "VST 2", TRELVIK_VST2_PATH },
