@@ -16,12 +16,24 @@ HOST_EDITOR_WINDOW* findHostWindow()
                 return window;
     return nullptr;
 }
+
+// The screen the host's windows open on (the test display may be smaller than the position
+// a run asks for: xvfb-run's default is 1280 x 1024).
+juce::Rectangle<int> screenArea()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display != nullptr ? display->totalArea : juce::Rectangle<int>();
+}
 }
 
 juce::Image captureHostWindow()
 {
+    // The server has no picture of a part outside the screen, and the framework's snapshot
+    // does not survive the refusal: such a window gives no image.
     auto* window = findHostWindow();
-    return window != nullptr ? juce::createSnapshotOfNativeWindow (window->nativeHandle()) : juce::Image();
+    if (window == nullptr || ! screenArea().contains (window->getScreenBounds()))
+        return {};
+    return juce::createSnapshotOfNativeWindow (window->nativeHandle());
 }
 
 juce::Image playAndCaptureEditor (HOST_PLUGIN& plugin, const TSCREENSHOT_RUN& run, juce::String& error)
@@ -39,9 +51,10 @@ juce::Image playAndCaptureEditor (HOST_PLUGIN& plugin, const TSCREENSHOT_RUN& ru
     }
 
     // Away from where other windows of a parallel test run open; the server keeps no
-    // picture of a covered part of a window.
+    // picture of a covered part of a window. Moved back as far as it takes for the whole
+    // window to be on a smaller screen.
     if (auto* window = findHostWindow())
-        window->setTopLeftPosition (run.window_position);
+        window->setTopLeftPosition (window->getBounds().withPosition (run.window_position).constrainedWithin (screenArea()).getPosition());
 
     THOST_TRANSPORT transport;
     transport.playing = true;
