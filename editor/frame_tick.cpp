@@ -74,8 +74,11 @@ void TrelvikAudioProcessorEditor::updateFrame()
         return;
 
     // 5. - 6. Size and fonts from a freshly applied state block or skin (live editor only).
-    // Taken before the block is read: a restore meanwhile raises it again for the next frame.
-    if (active && isShowing() && record->preset_applied.take())
+    // The requests are asked first: isShowing() asks the X server (a round trip that reads
+    // waiting input into the client's queue, where the message loop does not see it until
+    // the next event arrives), so it is asked only when a request is there. Taken before the
+    // block is read: a restore meanwhile raises it again for the next frame.
+    if (record->preset_applied.pending() && active && isShowing() && record->preset_applied.take())
     {
         const auto& view = record->preset.view;
         store->wave_split = clampToRange (view.wave_split, RANGE_WAVE_SPLIT);
@@ -94,7 +97,7 @@ void TrelvikAudioProcessorEditor::updateFrame()
         store->fonts.setScale (textScale);
         return;
     }
-    if (active && isShowing() && record->skin_loaded.take())
+    if (record->skin_loaded.pending() && active && isShowing() && record->skin_loaded.take())
         store->fonts.setScale (store->skin_main.text_scale * record->ui_scale);
 
     // 7. - 9. Requests of the views and menus, taken by the live editor.
