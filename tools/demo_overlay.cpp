@@ -68,6 +68,7 @@ bool writeOverlayDemo (const juce::File& bundle, const juce::File& out, juce::St
 
     // Near the end, a CTRL drag from 38 % to 58 % of the width, held while the picture is taken.
     HOST_X_INPUT pointer;
+    run.window_position = { 720, 640 };
     const auto origin = run.window_position;
     const juce::Point<int> from (origin.x + 365, origin.y + 30), to (origin.x + 557, origin.y + 30);
     bool pressed = false;

@@ -19,7 +19,9 @@ struct TSCREENSHOT_RUN
     double sine_hz = 100.0;
     float amplitude = 0.5f;
     double tempo = 120.0;
-    juce::Point<int> window_position { 720, 640 };
+    // The lower right of a 1920 x 1080 test display: clear of the windows tests open at the
+    // top left and of dialogs centred on the screen, which a parallel run shows meanwhile.
+    juce::Point<int> window_position { 900, 820 };
     // When set, fills each block's two channels instead of the sine (called once per block).
     std::function<void (float* left, float* right, int numSamples)> source;
     std::function<void (double played_ms)> on_block;       // after every block (a scene's gestures)
