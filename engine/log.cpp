@@ -1,6 +1,7 @@
 // The diagnostic log. The decision whether to log is taken once per process; once
 // logging has ended (library unload) nothing but restartLog can restart it and wipe the file.
 #include "engine/log.h"
+#include "engine/default_files.h"
 #include "platform/platform.h"
 
 #include <atomic>
@@ -43,10 +44,14 @@ namespace
     }
 
     // A log.txt that cannot be opened for writing is replaced instead, as a folder that
-    // takes new files allows; the next lines then reach the new file.
+    // takes new files allows; the next lines then reach the new file. Whole or not at all
+    // (writeWholeFile): a failed write keeps the log as it was and reports it.
     bool startAfresh (const juce::File& file, const juce::String& first)
     {
-        return emptyInPlace (file, first) || file.replaceWithText (first, false, false, "\r\n");
+        if (emptyInPlace (file, first))
+            return true;
+        return first.isEmpty() ? file.deleteFile()
+                               : writeWholeFile (file, first.toRawUTF8(), first.getNumBytesAsUTF8());
     }
 }
 

@@ -176,6 +176,30 @@ TEST (Log, ClearsInPlaceWhereTheFolderTakesNoNewFile)
     EXPECT_EQ (home.trelvik.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
+TEST (Log, AClearReplacesALogItCannotOpenWhole)
+{
+    auto home = redirectHome();
+    auto file = home.log;
+    const juce::String line = juce::String::repeatedString ("x", 98);
+    while (file.getSize() <= LOG_SIZE_LIMIT)
+        writeLog (line);
+    const auto inode = inodeOf (file);
+
+    // log.txt can no longer be opened for writing, its folder takes new files: the clear
+    // replaces the file whole instead of emptying it.
+    ::chmod (file.getFullPathName().toRawUTF8(), 0444);
+    ::chmod (home.trelvik.getFullPathName().toRawUTF8(), 0777);
+    const bool dropped = ::geteuid() == 0 && ::seteuid (65534) == 0;
+    writeLog ("after");
+    if (dropped)
+        ::seteuid (0);
+    ::chmod (home.trelvik.getFullPathName().toRawUTF8(), 0755);
+
+    EXPECT_NE (inodeOf (file), inode);
+    EXPECT_EQ (file.loadFileAsString(), juce::String ("cleared\r\n\r\n") + LOG_STARS + "\r\nafter\r\n");
+    EXPECT_EQ (home.trelvik.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
 TEST (Log, NoLineWrittenDuringAClearIsLost)
 {
     auto home = redirectHome();
