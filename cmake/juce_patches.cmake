@@ -7,13 +7,16 @@ find_program(TRELVIK_PATCH_PROGRAM patch REQUIRED)
 
 set(TRELVIK_PATCHED_MODULES ${CMAKE_BINARY_DIR}/juce_patched)
 set(trelvik_client_source ${JUCE_MODULES_DIR}/juce_audio_plugin_client)
-set(trelvik_client_patches ${CMAKE_SOURCE_DIR}/cmake/patches/vst3_private_data.patch)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${trelvik_client_patches})
+set(trelvik_client_patches
+    ${CMAKE_SOURCE_DIR}/cmake/patches/vst3_private_data.patch
+    ${CMAKE_SOURCE_DIR}/cmake/patches/vst3_track_properties.patch)
 
 # The copy is made again only when a patch or the module changes: a configure alone then
-# leaves its time stamps, and the plug-ins are not rebuilt.
-file(GLOB_RECURSE trelvik_client_files LIST_DIRECTORIES FALSE ${trelvik_client_source}/*)
+# leaves its time stamps, and the plug-ins are not rebuilt. Both are configure dependencies,
+# so an updated framework package is copied and patched again by the next build.
+file(GLOB_RECURSE trelvik_client_files LIST_DIRECTORIES FALSE CONFIGURE_DEPENDS ${trelvik_client_source}/*)
 list(SORT trelvik_client_files)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${trelvik_client_patches} ${trelvik_client_files})
 set(trelvik_copy_key "")
 foreach(input IN LISTS trelvik_client_patches trelvik_client_files)
     file(SHA256 ${input} input_hash)

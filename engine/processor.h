@@ -1,9 +1,9 @@
 // The plug-in instance a host creates on a track: claims one of the 128 positions,
 // passes its audio through untouched while recording it into the shared store, saves
 // and restores its 13152-byte state block and opens the editor.
-// Threads: constructor, destructor, prepareToPlay and the state calls on the host's UI thread,
-// which is the message thread while an editor is open (docs/threads.md); processBlock on an
-// audio thread; updateTrackProperties and createEditor on the message thread.
+// Threads: constructor, destructor, prepareToPlay, the state calls and updateTrackProperties
+// on the host's UI thread, which is the message thread while an editor is open
+// (docs/threads.md, §0); processBlock on an audio thread; createEditor on the message thread.
 #pragma once
 
 #include "engine/data_manager.h"

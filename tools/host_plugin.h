@@ -56,6 +56,10 @@ public:
     virtual bool getState (juce::MemoryBlock& destination) = 0;
     virtual void setState (const void* data, int sizeInBytes) = 0;
 
+    // Tells the plug-in its track's name and colour, as a VST3 host does when a track is
+    // named or coloured; false, telling nothing, for a format without them (VST 2).
+    virtual bool setTrackProperties (const juce::String& trackName, juce::Colour colour) = 0;
+
     virtual juce::String name() = 0;
     virtual juce::String vendor() = 0;
     virtual juce::String version() = 0;                      // "1.3.10"

@@ -270,6 +270,7 @@ public:
 
     int latencySamples() override { return effect->initialDelay; }
     std::optional<bool> bypassed() override { return std::nullopt; }
+    bool setTrackProperties (const juce::String&, juce::Colour) override { return false; }
 
     std::optional<bool> supportsLayout (const juce::AudioChannelSet& input,
                                         const juce::AudioChannelSet& output) override

@@ -149,6 +149,13 @@ public:
         instance->setStateInformation (whole.getData(), (int) whole.getSize());
     }
 
+    bool setTrackProperties (const juce::String& trackName, juce::Colour colour) override
+    {
+        // The framework's hosting hands them to the controller's setChannelContextInfos.
+        instance->updateTrackProperties ({ trackName, colour });
+        return true;
+    }
+
     juce::String name() override { return description.name; }
     juce::String vendor() override { return description.manufacturerName; }
     juce::String version() override { return description.version; }
