@@ -1,5 +1,6 @@
 #include "engine/utf8_text.h"
 
+#include <cstring>
 #include <string>
 
 int utf8SequenceLength (const uint8_t* text, int n) noexcept
@@ -47,4 +48,21 @@ juce::String textFromUtf8Bytes (const void* bytes, size_t size)
         i += (size_t) length;
     }
     return juce::String::fromUTF8 (clean.data(), (int) clean.size());
+}
+
+bool holdsOnlyUtf8Characters (const juce::String& text) noexcept
+{
+    // Its bytes up to the terminating zero, without decoding: a string that is not UTF-8
+    // cannot be walked by character.
+    const auto* bytes = reinterpret_cast<const uint8_t*> (text.toRawUTF8());
+    const size_t size = std::strlen (text.toRawUTF8());
+    for (size_t i = 0; i < size;)
+    {
+        const size_t left = size - i;
+        const int length = utf8SequenceLength (bytes + i, left > 4 ? 4 : (int) left);
+        if (length == 0)
+            return false;
+        i += (size_t) length;
+    }
+    return true;
 }

@@ -17,3 +17,7 @@ int utf8SequenceLength (const uint8_t* text, int n) noexcept;
 // The valid characters of the bytes in order, every byte that is not part of one dropped.
 // A zero byte ends the text, as it ends any framework string.
 juce::String textFromUtf8Bytes (const void* bytes, size_t size);
+
+// Whether the string's bytes are valid UTF-8 throughout: the test for text that came through
+// a parser from outside (checked on its bytes, never decoded).
+bool holdsOnlyUtf8Characters (const juce::String& text) noexcept;

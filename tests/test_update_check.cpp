@@ -4,6 +4,7 @@
 // ports, silence, oversized or DOCTYPE replies).
 #include "editor/about/markup_depth.h"
 #include "editor/about/update_check.h"
+#include "engine/utf8_text.h"
 #include "platform/https_exchange.h"
 #include "tests/editor_fixture.h"
 #include "tests/local_service_fixture.h"
@@ -227,6 +228,46 @@ TEST (UpdateCheck, ParserTakesTheFirstBuildAndShowsItAsPlainShortText)
         EXPECT_EQ (parsed.online_text, c.online);
     }
     EXPECT_FALSE (parseVersionReply ({ false, "<V><BUILD>1.3.11</BUILD></V>" }).parsed);
+}
+
+// A numeric reference becomes whatever code it names: one that names no character would
+// make the build text a string that is not UTF-8, which the framework reads past its end.
+// Such a reply is unusable; references to characters read as before.
+TEST (UpdateReplyReferences, OnlyReferencesToCharactersAreRead)
+{
+    struct Case { const char* label; const char* body; bool parsed; const char* online; };
+    const Case cases[] = {
+        { "decimal, too large",        "<V><BUILD>&#8393896;</BUILD></V>", false, "" },
+        { "decimal, one past the end", "<V><BUILD>&#1114112;</BUILD></V>", false, "" },
+        { "hex, one past the end",     "<V><BUILD>&#x110000;</BUILD></V>", false, "" },
+        { "hex, the largest int",      "<V><BUILD>&#x7FFFFFFF;</BUILD></V>", false, "" },
+        { "hex, all bits",             "<V><BUILD>&#xFFFFFFFF;</BUILD></V>", false, "" },
+        { "high surrogate",            "<V><BUILD>&#xD800;</BUILD></V>", false, "" },
+        { "low surrogate, decimal",    "<V><BUILD>1&#57343;</BUILD></V>", false, "" },
+        { "zero",                      "<V><BUILD>&#0;</BUILD></V>", false, "" },
+        { "zero, hex",                 "<V><BUILD>1&#x0;</BUILD></V>", false, "" },
+        { "negative",                  "<V><BUILD>&#-1;</BUILD></V>", false, "" },
+        { "a control code",            "<V><BUILD>&#1;</BUILD></V>", false, "" },
+        { "U+FFFE",                    "<V><BUILD>&#xFFFE;</BUILD></V>", false, "" },
+        { "in an attribute",           "<V a=\"&#xD800;\"><BUILD>1.3.11</BUILD></V>", false, "" },
+        { "in another element",        "<V><X>&#x110000;</X><BUILD>1.3.11</BUILD></V>", false, "" },
+        { "decimal digits",            "<V><BUILD>&#49;.&#51;.&#49;&#49;</BUILD></V>", true, "1.3.11" },
+        { "hex digits",                "<V><BUILD>&#x31;.&#X33;.&#x031;1</BUILD></V>", true, "1.3.11" },
+        { "a tab, shown as a space",   "<V><BUILD>1&#9;2</BUILD></V>", true, "1 2" },
+        { "the last before surrogates","<V><BUILD>1&#xD7FF;</BUILD></V>", true, "1\xed\x9f\xbf" },
+        { "the first after them",      "<V><BUILD>1&#xE000;</BUILD></V>", true, "1\xee\x80\x80" },
+        { "the last character",        "<V><BUILD>1&#x10FFFF;</BUILD></V>", true, "1\xf4\x8f\xbf\xbf" },
+        { "e acute",                   "<V><BUILD>1.3.11&#233;</BUILD></V>", true, "1.3.11\xc3\xa9" },
+        { "kept as text in CDATA",     "<V><BUILD><![CDATA[&#xD800;]]></BUILD></V>", true, "&#xD800;" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto parsed = parseVersionReply ({ true, juce::String::fromUTF8 (c.body) });
+        EXPECT_EQ (parsed.parsed, c.parsed);
+        EXPECT_EQ (parsed.online_text, juce::String::fromUTF8 (c.online));
+        EXPECT_TRUE (holdsOnlyUtf8Characters (parsed.online_text));
+    }
 }
 
 TEST (UpdateCheck, DialogOffersDownloadFirstOnlyWhenNewer)

@@ -5,6 +5,7 @@
 // refused rather than guessed at.
 #include "editor/about/markup_depth.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -61,8 +62,18 @@ bool isNameChar (juce::juce_wchar c)
 bool isDecimal (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
 bool isHex (juce::juce_wchar c) { return isDecimal (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
+// The characters a document may hold. The parser turns a numeric reference into whatever
+// code it names, and a code that is no character (a surrogate, zero, past U+10FFFF) makes a
+// string that is not UTF-8, which the framework's string functions read past its end.
+bool isDocumentCharacter (uint32_t code)
+{
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
+           || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
 // Past an entity at the cursor ('&'); false for one the parser would resolve by searching
-// further on (an unknown name) or read a different length of.
+// further on (an unknown name) or read a different length of, and for a reference to no
+// character.
 bool skipEntity (TMARKUP_CURSOR& cursor)
 {
     for (auto* named : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
@@ -76,11 +87,17 @@ bool skipEntity (TMARKUP_CURSOR& cursor)
     if (! hex && ! cursor.startsWith ("&#"))
         return false;
     cursor.at += hex ? 3 : 2;
+    const int first = cursor.at;
     const int digits = hex ? cursor.skipWhile (isHex) : cursor.skipWhile (isDecimal);
     if (digits < 1 || digits > 8 || cursor.peek() != ';')
         return false;
+
+    uint32_t code = 0;   // eight digits fit: at most 0xFFFFFFFF or 99999999
+    for (int k = first; k < cursor.at; ++k)
+        code = hex ? (code << 4) | (uint32_t) juce::CharacterFunctions::getHexDigitValue (cursor.text[k])
+                   : code * 10 + (uint32_t) (cursor.text[k] - '0');
     ++cursor.at;
-    return true;
+    return isDocumentCharacter (code);
 }
 
 // Past a quoted attribute value at the cursor (on its quote).

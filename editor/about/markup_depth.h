@@ -11,6 +11,8 @@
 // attribute values are skipped whole; a self-closing element counts as a level but holds
 // nothing. -1 for text the scan cannot read plainly (an unterminated part, a stray '<',
 // '&' or quote, a declaration, a close without an open): the parser could read such text
-// otherwise than the scan did, so the caller refuses it too. Iterative: any depth of text
+// otherwise than the scan did, so the caller refuses it too. -1 as well for a numeric
+// character reference to no character (zero, a control code, a surrogate, U+FFFE, U+FFFF,
+// past U+10FFFF), which the parser would turn into text that is not UTF-8. Iterative: any depth of text
 // costs the same stack.
 int elementNesting (const juce::String& text);

@@ -6,6 +6,9 @@
 #include "editor/about/markup_depth.h"
 #include "engine/log.h"
 #include "engine/store_records.h"
+#include "engine/utf8_text.h"
+
+#include <cstring>
 
 namespace
 {
@@ -44,10 +47,11 @@ int compareDotted (const juce::String& a, const juce::String& b)
 }
 
 // What the service calls its build, kept short and on one line: it is shown as it came.
+// Read from its bytes: only valid characters are shown, whatever the parser made of the reply.
 juce::String plainBuildText (const juce::String& text)
 {
     juce::String out;
-    for (auto c : text.trim())
+    for (auto c : textFromUtf8Bytes (text.toRawUTF8(), std::strlen (text.toRawUTF8())).trim())
     {
         if (out.length() >= 32)
             break;

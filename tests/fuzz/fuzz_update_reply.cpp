@@ -2,7 +2,9 @@
 // outside that the plug-in parses as markup. Read as the transport reads a reply (its valid
 // UTF-8 characters), then through the reply parser and the message the about panel shows.
 // A reply the nesting scan refuses never reaches the framework's parser, and what is shown of
-// the build stays one short line.
+// the build stays one short line of valid UTF-8 (a reference the parser decodes into no
+// character makes text the framework's strings read past their end, which crashes only
+// sometimes: the text itself is checked).
 #include "editor/about/markup_depth.h"
 #include "editor/about/update_check.h"
 #include "engine/utf8_text.h"
@@ -18,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto parsed = parseVersionReply (reply);
     const int depth = elementNesting (reply.body);
     if (parsed.parsed && (depth < 1 || depth > UPDATE_REPLY_DEPTH))
+        std::abort();
+    if (! holdsOnlyUtf8Characters (parsed.online_text))
         std::abort();
     if (parsed.online_text.length() > 32 || parsed.online_text.containsAnyOf ("\r\n"))
         std::abort();
