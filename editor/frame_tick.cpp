@@ -69,6 +69,18 @@ void TrelvikAudioProcessorEditor::updateFrame()
     if (store->instances_changed.pending() && instances_setup.isVisible())
         instances_setup.repaint();
 
+    // 3b. A restore's "Use Open GL": every open editor follows it. An editor whose page
+    // toggle is waiting for its menus to close switches when its own delay ends.
+    if (store->opengl_change_pending.pending() && ! gl_switch_timer.isTimerRunning()
+        && store->opengl_change_pending.take())
+    {
+        followOpenGLSetting();
+        for (int id = 0; id < POSITION_COUNT; ++id)
+            if (auto* data = store->slots[id].data.load(); data != nullptr && data->editor != nullptr
+                && ! data->editor->gl_switch_timer.isTimerRunning())
+                data->editor->followOpenGLSetting();
+    }
+
     // 4. A 129th instance stops every editor here; the overlay shows the warning.
     if (store->max_instances_reached.load())
         return;

@@ -272,10 +272,17 @@ void TrelvikAudioProcessorEditor::openGLChanged()
 void TrelvikAudioProcessorEditor::applyOpenGLSetting()
 {
     store->opengl_change_pending.take();
+    followOpenGLSetting();
+}
 
-    if (store->use_opengl && ! gl_context.isAttached())
+void TrelvikAudioProcessorEditor::followOpenGLSetting()
+{
+    // By the attachment, not the native context: a hidden editor has none while still
+    // attached, and would take one up again when shown although the setting is off.
+    const bool attached = gl_context.getTargetComponent() != nullptr;
+    if (store->use_opengl && ! attached)
         attachOpenGL();
-    else if (! store->use_opengl && gl_context.isAttached())
+    else if (! store->use_opengl && attached)
         gl_context.detach();
 }
 

@@ -77,6 +77,9 @@ public:
     // "Use Open GL" changed: menus close, the context follows the setting 500 ms later.
     void openGLChanged();
     void applyOpenGLSetting();
+    // Attaches or detaches the context to match "Use Open GL" now (the switch of both the
+    // delayed toggle and a restore's request, which the frame tick takes).
+    void followOpenGLSetting();
 
     // The automatic frequency follower's paint (editor_auto_hz.cpp): only the live editor
     // follows; it draws the readout at the top centre and flashes on a retriggered note.

@@ -398,7 +398,11 @@ void DATA_MANAGER::applyPreset (bool fromDefaultFile)
         s.global_latency = clampToRange (v.global_latency, RANGE_LATENCY);
 
     s.fonts.setScale (s.skin_main.text_scale);
-    // Raised last, after everything they announce is written.
+    // A pack's undo would put back the positions, names and skin from before the restore.
+    dropPackBackup (s);
+    // Raised last, after everything they announce is written: the restore may have moved
+    // this instance, placed its copies and renamed it, which an open instances panel shows.
     relaxedStore (s.repaint_all, 1);
+    s.instances_changed.raise();
     preset_applied.raise();
 }
