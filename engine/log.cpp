@@ -44,8 +44,11 @@ namespace
     }
 
     // A log.txt that cannot be opened for writing is replaced instead, as a folder that
-    // takes new files allows; the next lines then reach the new file. Whole or not at all
-    // (writeWholeFile): a failed write keeps the log as it was and reports it.
+    // takes new files allows; the next lines then reach the new file. The replacement is
+    // whole or not at all (writeWholeFile): where it fails, a log.txt that could not be
+    // opened stays as it was. Where log.txt opened but the first line could not follow
+    // the cut (a full disk), its old lines are already gone: it holds nothing or part of
+    // that line unless the replacement then succeeds. false when neither worked.
     bool startAfresh (const juce::File& file, const juce::String& first)
     {
         if (emptyInPlace (file, first))

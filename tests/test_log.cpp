@@ -9,7 +9,10 @@
 #include "engine/processor.h"
 #include "tests/fixture.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 #include <thread>
 
 namespace
@@ -178,26 +181,64 @@ TEST (Log, ClearsInPlaceWhereTheFolderTakesNoNewFile)
 
 TEST (Log, AClearReplacesALogItCannotOpenWhole)
 {
-    auto home = redirectHome();
-    auto file = home.log;
-    const juce::String line = juce::String::repeatedString ("x", 98);
-    while (file.getSize() <= LOG_SIZE_LIMIT)
-        writeLog (line);
-    const auto inode = inodeOf (file);
-
     // log.txt can no longer be opened for writing, its folder takes new files: the clear
-    // replaces the file whole instead of emptying it.
-    ::chmod (file.getFullPathName().toRawUTF8(), 0444);
-    ::chmod (home.trelvik.getFullPathName().toRawUTF8(), 0777);
-    const bool dropped = ::geteuid() == 0 && ::seteuid (65534) == 0;
-    writeLog ("after");
-    if (dropped)
-        ::seteuid (0);
-    ::chmod (home.trelvik.getFullPathName().toRawUTF8(), 0755);
+    // replaces the file instead of emptying it, whole or not at all. With writes cut short
+    // (a full disk) the log stays as it was, and no temporary is left beside it.
+    struct TCASE
+    {
+        const char* label;
+        rlim_t write_limit;   // bytes a write may reach; RLIM_INFINITY for no limit
+        bool replaced;
+    };
+    const TCASE cases[] = {
+        { "the replacement written whole", RLIM_INFINITY, true },
+        { "the replacement cut short", 4, false },     // shorter than "cleared"
+    };
 
-    EXPECT_NE (inodeOf (file), inode);
-    EXPECT_EQ (file.loadFileAsString(), juce::String ("cleared\r\n\r\n") + LOG_STARS + "\r\nafter\r\n");
-    EXPECT_EQ (home.trelvik.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    struct rlimit savedLimit {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &savedLimit), 0);
+    struct sigaction ignore {}, savedAction {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ (::sigaction (SIGXFSZ, &ignore, &savedAction), 0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto home = redirectHome();
+        auto file = home.log;
+        const juce::String line = juce::String::repeatedString ("x", 98);
+        while (file.getSize() <= LOG_SIZE_LIMIT)
+            writeLog (line);
+        const auto inode = inodeOf (file);
+        const auto before = file.loadFileAsString();
+
+        ::chmod (file.getFullPathName().toRawUTF8(), 0444);
+        ::chmod (home.trelvik.getFullPathName().toRawUTF8(), 0777);
+        const bool dropped = ::geteuid() == 0 && ::seteuid (65534) == 0;
+        auto limited = savedLimit;
+        limited.rlim_cur = juce::jmin (c.write_limit, savedLimit.rlim_max);
+        const bool limitSet = ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
+        writeLog ("after");
+        ::setrlimit (RLIMIT_FSIZE, &savedLimit);
+        if (dropped)
+            ::seteuid (0);
+        ::chmod (home.trelvik.getFullPathName().toRawUTF8(), 0755);
+        ASSERT_TRUE (limitSet);
+
+        if (c.replaced)
+        {
+            EXPECT_NE (inodeOf (file), inode);
+            EXPECT_EQ (file.loadFileAsString(), juce::String ("cleared\r\n\r\n") + LOG_STARS + "\r\nafter\r\n");
+        }
+        else
+        {
+            EXPECT_EQ (inodeOf (file), inode);
+            EXPECT_EQ (file.loadFileAsString(), before);
+        }
+        EXPECT_EQ (home.trelvik.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        ::chmod (file.getFullPathName().toRawUTF8(), 0644);
+    }
+    ::sigaction (SIGXFSZ, &savedAction, nullptr);
 }
 
 TEST (Log, NoLineWrittenDuringAClearIsLost)
