@@ -29,10 +29,17 @@ void closeBoth (int (&fds)[2])
     ::close (fds[1]);
 }
 
+int millisecondsUntil (TCLOCK::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - TCLOCK::now()).count();
+    return left <= 0 ? 0 : (int) std::min<long long> (left, INT_MAX);
+}
+
 // Everything the child needs is made before the fork: between fork and exec the copy makes
 // system calls only. Another thread of this process may hold a lock at the fork (the
 // allocator's, under the address sanitizer) that the copy would otherwise wait on for ever.
-pid_t startChild (const std::vector<std::string>& command, int outputWrite, std::string& error)
+pid_t startChild (const std::vector<std::string>& command, int outputWrite, TCLOCK::time_point deadline,
+                  std::string& error)
 {
     if (command.empty() || command[0].empty())
     {
@@ -84,10 +91,21 @@ pid_t startChild (const std::vector<std::string>& command, int outputWrite, std:
     // Here as well as in the child, so that the group exists whichever runs first.
     ::setpgid (pid, pid);
 
+    // A copy that never reaches its program keeps the report open, and so does any copy another
+    // thread forks meanwhile: past the deadline the caller finds the child running and kills it.
     int failure = 0;
-    ssize_t got;
-    while ((got = ::read (report[0], &failure, sizeof failure)) < 0 && errno == EINTR)
-        ;
+    ssize_t got = -1;
+    for (;;)
+    {
+        pollfd reported { report[0], POLLIN, 0 };
+        const int ready = ::poll (&reported, 1, millisecondsUntil (deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 1)
+            while ((got = ::read (report[0], &failure, sizeof failure)) < 0 && errno == EINTR)
+                ;
+        break;
+    }
     ::close (report[0]);
     if (got == (ssize_t) sizeof failure)
     {
@@ -105,12 +123,6 @@ bool hasEnded (pid_t pid)
 {
     siginfo_t info {};
     return ::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
-
-int millisecondsUntil (TCLOCK::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - TCLOCK::now()).count();
-    return left <= 0 ? 0 : (int) std::min<long long> (left, INT_MAX);
 }
 
 bool hasLine (const std::string& text, const std::string& line)
@@ -141,7 +153,8 @@ TCHILD_RUN runChild (const std::vector<std::string>& command, int timeoutMs)
         run.start_error = std::string ("no pipe: ") + std::strerror (errno);
         return run;
     }
-    const pid_t pid = startChild (command, output[1], run.start_error);
+    const auto deadline = TCLOCK::now() + std::chrono::milliseconds (timeoutMs);
+    const pid_t pid = startChild (command, output[1], deadline, run.start_error);
     ::close (output[1]);
     if (pid < 0)
     {
@@ -151,7 +164,6 @@ TCHILD_RUN runChild (const std::vector<std::string>& command, int timeoutMs)
 
     // Read while it runs. Once it has ended, what it wrote is in the pipe: read that and stop,
     // even if a process it left behind still holds the pipe open.
-    const auto deadline = TCLOCK::now() + std::chrono::milliseconds (timeoutMs);
     bool ended = false, open = true;
     char buffer[4096];
     while (! (ended && ! open))
@@ -258,4 +270,22 @@ std::vector<TLEFT_CHILD> endLeftChildren()
     }
     ::closedir (proc);
     return left;
+}
+
+bool isRunning (long pid)
+{
+    std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
+    std::string line;
+    if (! std::getline (stat, line))
+        return false;
+    const auto name_end = line.rfind (')');
+    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z'
+        && line[name_end + 2] != 'X';
+}
+
+bool endsSoon (long pid)
+{
+    for (int i = 0; i < 500 && isRunning (pid); ++i)
+        ::poll (nullptr, 0, 10);
+    return ! isRunning (pid);
 }

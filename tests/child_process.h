@@ -47,3 +47,10 @@ struct TLEFT_CHILD
     std::string name;   // as /proc shows it: a forked copy that never ran its program bears ours
 };
 std::vector<TLEFT_CHILD> endLeftChildren();
+
+// Neither running nor stopped: gone, or a zombie whose parent has yet to reap it. Any process,
+// not only this one's children.
+bool isRunning (long pid);
+// A killed process ends as soon as the kernel delivers the signal, not at once: true once it
+// has, within five seconds.
+bool endsSoon (long pid);

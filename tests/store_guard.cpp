@@ -11,6 +11,7 @@
 #include "engine/sound_store.h"
 #include "engine/spectrum_settings.h"
 #include "tests/child_process.h"
+#include "tests/desktop_start.h"
 #include "tests/editor_fixture.h"
 #include "tests/fixture.h"
 #include "views/corro_maths.h"
@@ -306,8 +307,10 @@ TSTORE_GUARD::~TSTORE_GUARD() = default;
 void TSTORE_GUARD::OnTestProgramStart (const ::testing::UnitTest&)
 {
     // The store is made here, before the first test, in the process's private HOME: no test
-    // ever reads or writes the real Documents, and every test finds the same store.
+    // ever reads or writes the real Documents, and every test finds the same store. The
+    // desktop first, after the display's settings (tests/desktop_start.h).
     redirectHome (false, false);
+    startTestDesktop();
     getSoundStore();
 }
 

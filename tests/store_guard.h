@@ -16,7 +16,8 @@
 //   process still running fails the test: the guard cannot put those back (the child is
 //   killed and reaped, so that it does not outlive the run).
 // The store itself is made before the first test, in that private HOME, so a case sees the
-// same store whether it runs alone or after others.
+// same store whether it runs alone or after others; so is the framework's desktop
+// (tests/desktop_start.h).
 // Threads: GoogleTest calls it on the main thread (the message thread), between tests, when
 // no thread a test started runs any more.
 #pragma once

@@ -2,11 +2,12 @@
 // and the passed line passes; a child still running or killed by a signal is never read as a
 // clean exit, and no process of the child's group outlives the run.
 #include "tests/child_process.h"
+#include "tests/fork_watch.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,26 +22,6 @@ std::vector<std::string> shell (const std::string& script)
     return { "/bin/sh", "-c", script };
 }
 
-// Neither running nor stopped: gone, or a zombie whose parent has yet to reap it.
-bool isRunning (long pid)
-{
-    std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
-    std::string line;
-    if (! std::getline (stat, line))
-        return false;
-    const auto name_end = line.rfind (')');
-    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z'
-        && line[name_end + 2] != 'X';
-}
-
-// A killed process ends as soon as the kernel delivers the signal, not at once.
-bool endsSoon (long pid)
-{
-    for (int i = 0; i < 500 && isRunning (pid); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    return ! isRunning (pid);
-}
-
 struct TENDING_CASE
 {
     const char* label;
@@ -50,6 +31,7 @@ struct TENDING_CASE
     std::string says;          // in the failure message
     std::string output;        // written by the child, standard output and error together
     bool leaves_process;       // its first line is the id of a process it started in the background
+    bool held_before_program = false;   // the forked copy never reaches it
 };
 }
 
@@ -75,6 +57,7 @@ TEST (ChildRun, EachEndingGetsItsVerdict)
           false, "still running at the deadline", "", true },
         { "passes but leaves a process holding its output", shell ("sleep 60 & echo $!; " + passed), 20000, true, "",
           "", true },
+        { "stopped before its program", shell (passed), 300, false, "still running at the deadline", "", false, true },
         { "no such program", { "/nonexistent/trelvik_child" }, 20000, false, "could not start", "", false },
         { "no program at all", {}, 20000, false, "could not start", "", false },
     };
@@ -82,7 +65,11 @@ TEST (ChildRun, EachEndingGetsItsVerdict)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
+        std::optional<THOLD_FORKED_COPIES> held;
+        if (c.held_before_program)
+            held.emplace();
         const auto run = runChild (c.command, c.timeout_ms);
+        held.reset();
         const auto verdict = childVerdict (run, ONE_CASE_PASSED);
         EXPECT_EQ ((bool) verdict, c.passes) << verdict.message();
         EXPECT_NE (std::string (verdict.message()).find (c.says), std::string::npos) << verdict.message();

@@ -1,41 +1,60 @@
-// The display settings the test host provides: a plug-in's copy of the framework, loaded and
-// showing its editor, finds them and forks no settings probe (a fork there happens while the
-// plug-in's own message thread runs; see tools/host_display_settings.h).
+// The display settings the tests and the test host provide: neither this program's own desktop
+// start nor a plug-in's copy of the framework, loaded and showing its editor, forks a settings
+// probe (a fork there happens while the plug-in's own message thread runs; see
+// tools/host_display_settings.h), whatever another test process did meanwhile; and the owner
+// a test run starts for its whole length ends with the run.
+#include "tests/child_process.h"
+#include "tests/desktop_start.h"
 #include "tests/editor_fixture.h"
+#include "tests/fixture.h"
+#include "tests/fork_watch.h"
 #include "tests/plugin_fixture.h"
 #include "tools/host_message_loop.h"
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <string>
 
-#include <atomic>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-namespace
+TEST (DisplaySettings, TestDesktopStartForksNoSettingsProbe)
 {
-// Every fork of this process, whichever copy of the framework or library makes it. A handler
-// cannot be removed again: it counts only while a test arms it.
-std::atomic<bool> counting { false };
-std::atomic<int> forks { 0 };
-
-void countFork()
-{
-    if (counting.load())
-        forks.fetch_add (1);
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+    EXPECT_EQ (desktopStartForks(), 0) << "forks while this process made its desktop";
 }
 
-struct TFORK_COUNT
+// The case above in a fresh copy of this program, with and without another test process that
+// claims the settings and ends between that copy's claim and its desktop.
+TEST (DisplaySettings, DesktopStartForksNothingWhateverAnotherProcessDid)
 {
-    TFORK_COUNT()
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+    const struct
     {
-        static const int registered = ::pthread_atfork (&countFork, nullptr, nullptr);
-        (void) registered;
-        forks.store (0);
-        counting.store (true);
+        const char* label;
+        bool another_claim_first;
+    } cases[] = {
+        { "alone", false },
+        { "another test process claimed and ended meanwhile", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        if (c.another_claim_first)
+            ::setenv (ANOTHER_CLAIM_FIRST, "1", 1);
+        const auto run = runChild (ownCaseCommand ("DisplaySettings.TestDesktopStartForksNoSettingsProbe"), 120000);
+        ::unsetenv (ANOTHER_CLAIM_FIRST);
+        EXPECT_TRUE (childVerdict (run, ONE_CASE_PASSED)) << run.output;
     }
-    ~TFORK_COUNT() { counting.store (false); }
-    int now() const { return forks.load(); }
-};
 }
 
 TEST (DisplaySettings, PluginEditorsForkNoSettingsProbe)
@@ -47,7 +66,7 @@ TEST (DisplaySettings, PluginEditorsForkNoSettingsProbe)
     for (const auto format : { TPLUGIN_FORMAT::vst3, TPLUGIN_FORMAT::vst2 })
     {
         SCOPED_TRACE (formatLabel (format));
-        TFORK_COUNT count;
+        const int before = forksSoFar();
         juce::String error;
         auto plugin = loadPlugin (format, error);
         ASSERT_NE (plugin, nullptr) << error;
@@ -56,6 +75,215 @@ TEST (DisplaySettings, PluginEditorsForkNoSettingsProbe)
         runMessageLoopFor (50);
         plugin->closeEditor();
         plugin.reset();
-        EXPECT_EQ (count.now(), 0) << "forks while the plug-in loaded and showed its editor";
+        EXPECT_EQ (forksSoFar() - before, 0) << "forks while the plug-in loaded and showed its editor";
+    }
+}
+
+namespace
+{
+// The owner's process id as its start recorded it in folder, or 0.
+long recordedOwner (const juce::File& folder)
+{
+    const auto records = folder.findChildFiles (juce::File::findFiles, false, "display_settings_owner*");
+    return records.size() == 1 ? records[0].loadFileAsString().getLargeIntValue() : 0;
+}
+
+// Running as a program: an ended process has no executable any more, even before it is
+// reaped (what `make test` looks for after the tests).
+bool hasExecutable (long pid)
+{
+    char path[PATH_MAX];
+    return ::readlink (("/proc/" + std::to_string (pid) + "/exe").c_str(), path, sizeof path) > 0;
+}
+} // namespace
+
+// The owner of a run's settings does not outlive the run: it runs until the run's cleanup stops
+// it, or until the program that started it ends without one. It keeps its process id where the
+// cleanup finds it, and with no display it starts nothing.
+TEST (DisplaySettings, RunOwnerEndsWithItsRun)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+    const std::string owner = TRELVIK_DISPLAY_SETTINGS_OWNER;
+    const auto folder = testHomeFolder().getChildFile ("owner");
+    const std::string where = folder.getFullPathName().toStdString();
+    // A shell with a command after `start` stays until it returns (a last command alone it may
+    // exec), then ends.
+    const std::vector<std::string> startInShell = { "/bin/sh", "-c", "'" + owner + "' start '" + where + "' && echo" };
+    const struct
+    {
+        const char* label;
+        std::vector<std::string> start;
+        bool starts_owner;
+        bool runs_until_stopped;   // this process started it and still runs
+    } cases[] = {
+        { "started by this process", { owner, "start", where }, true, true },
+        { "started by a shell that has ended", startInShell, true, false },
+        { "no display", { "/usr/bin/env", "-u", "DISPLAY", owner, "start", where }, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ASSERT_TRUE (folder.createDirectory());
+        const auto started = runChild (c.start, 30000);
+        EXPECT_TRUE (childVerdict (started)) << started.output;
+        const long pid = recordedOwner (folder);
+        EXPECT_EQ (pid > 0, c.starts_owner) << started.output;
+        if (pid > 0 && c.runs_until_stopped)
+            EXPECT_TRUE (isRunning (pid));
+        if (pid > 0 && ! c.runs_until_stopped)
+            EXPECT_TRUE (endsSoon (pid)) << "process " << pid << " outlived the program that started it";
+
+        const auto stopped = runChild ({ owner, "stop", where }, 30000);   // the run's cleanup, in every case
+        EXPECT_TRUE (childVerdict (stopped)) << stopped.output;
+        if (pid > 0)
+            EXPECT_FALSE (hasExecutable (pid)) << "process " << pid << " still runs after the cleanup";
+        EXPECT_EQ (recordedOwner (folder), 0) << "the record stays after the cleanup";
+        ASSERT_TRUE (folder.deleteRecursively());
+    }
+}
+
+namespace
+{
+// A virtual X server of this test's own, for what must never be done to the shared display:
+// a settings manager that is not ours owning the settings. Ended and reaped with the object.
+class TPRIVATE_DISPLAY
+{
+public:
+    TPRIVATE_DISPLAY()
+    {
+        const std::string server = "/usr/bin/Xvfb";
+        int number[2];   // the server writes its display number there once it takes clients
+        if (::access (server.c_str(), X_OK) != 0 || ::pipe (number) != 0)
+            return;
+        ::fcntl (number[0], F_SETFD, FD_CLOEXEC);
+        const std::string fd = std::to_string (number[1]);
+        // No reset when its last client leaves: what one client left there stays, as on a desktop.
+        const char* argv[] = { server.c_str(), "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                               "320x240x24", nullptr };
+        const int quiet = ::open ("/dev/null", O_WRONLY | O_CLOEXEC);
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+            ::dup2 (quiet, STDOUT_FILENO);
+            ::dup2 (quiet, STDERR_FILENO);
+            ::execv (argv[0], const_cast<char**> (argv));
+            ::_exit (127);
+        }
+        ::close (quiet);
+        ::close (number[1]);
+        std::string said;
+        char c = 0;
+        pollfd readable { number[0], POLLIN, 0 };
+        while (said.find ('\n') == std::string::npos && ::poll (&readable, 1, 20000) == 1 && ::read (number[0], &c, 1) == 1)
+            said += c;
+        ::close (number[0]);
+        if (said.find ('\n') != std::string::npos)
+            name = ":" + said.substr (0, said.find ('\n'));
+    }
+
+    ~TPRIVATE_DISPLAY()
+    {
+        if (pid <= 0)
+            return;
+        ::kill (pid, SIGTERM);
+        while (::waitpid (pid, nullptr, 0) < 0 && errno == EINTR)
+            ;
+    }
+
+    std::string name;   // empty: no server
+    pid_t pid = -1;
+};
+
+// A stand-in for a desktop's settings manager on a display: a connection of its own whose
+// window owns the settings selection, without our marker.
+class TSTAND_IN_MANAGER
+{
+public:
+    explicit TSTAND_IN_MANAGER (const std::string& displayName)
+    {
+        void* xlib = ::dlopen ("libX11.so.6", RTLD_LAZY);
+        if (xlib == nullptr || ! load (xlib, "XOpenDisplay", open) || ! load (xlib, "XCloseDisplay", close)
+            || ! load (xlib, "XDefaultRootWindow", root) || ! load (xlib, "XCreateSimpleWindow", create)
+            || ! load (xlib, "XInternAtom", atom) || ! load (xlib, "XSetSelectionOwner", setOwner)
+            || ! load (xlib, "XGetSelectionOwner", getOwner) || ! load (xlib, "XSync", sync)
+            || (display = open (displayName.c_str())) == nullptr)
+            return;
+        selection = atom (display, "_XSETTINGS_S0", 0);
+        window = create (display, root (display), 0, 0, 1, 1, 0, 0, 0);
+        setOwner (display, selection, window, 0);
+        sync (display, 0);
+    }
+
+    ~TSTAND_IN_MANAGER()
+    {
+        if (display != nullptr)
+            close (display);
+    }
+
+    bool ownsTheSettings() { return display != nullptr && (sync (display, 0), getOwner (display, selection) == window); }
+
+private:
+    void* (*open) (const char*) = nullptr;
+    int (*close) (void*) = nullptr;
+    unsigned long (*root) (void*) = nullptr;
+    unsigned long (*create) (void*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long,
+                             unsigned long) = nullptr;
+    unsigned long (*atom) (void*, const char*, int) = nullptr;
+    int (*setOwner) (void*, unsigned long, unsigned long, unsigned long) = nullptr;
+    unsigned long (*getOwner) (void*, unsigned long) = nullptr;
+    int (*sync) (void*, int) = nullptr;
+    void* display = nullptr;
+    unsigned long selection = 0, window = 0;
+
+    template <typename FN>
+    static bool load (void* library, const char* name, FN& fn)
+    {
+        fn = reinterpret_cast<FN> (::dlsym (library, name));
+        return fn != nullptr;
+    }
+};
+
+std::vector<std::string> onDisplay (const std::string& name, std::vector<std::string> command)
+{
+    command.insert (command.begin(), { "/usr/bin/env", "DISPLAY=" + name });
+    return command;
+}
+} // namespace
+
+// A manager that owns the settings keeps them, even on the window id a process of ours once
+// owned them with (on a display with no other client, the server hands the freed id to the next
+// connection's first window): neither a test process nor a run's owner takes them over.
+TEST (DisplaySettings, AManagerKeepsTheSettingsOnAWindowIdOnceOurs)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+    TPRIVATE_DISPLAY display;
+    if (display.name.empty())
+        GTEST_SKIP() << "no virtual X server to start";
+    const std::string owner = TRELVIK_DISPLAY_SETTINGS_OWNER;
+    const auto folder = testHomeFolder();
+
+    const auto before = runChild (onDisplay (display.name, claimingCopyCommand()), 120000);
+    ASSERT_TRUE (childVerdict (before)) << before.output;
+    TSTAND_IN_MANAGER manager (display.name);
+    ASSERT_TRUE (manager.ownsTheSettings());
+
+    const struct
+    {
+        const char* label;
+        std::vector<std::string> command;
+    } cases[] = {
+        { "a test process", claimingCopyCommand() },
+        { "a run's owner", { owner, "start", folder.getFullPathName().toStdString() } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto run = runChild (onDisplay (display.name, c.command), 120000);
+        EXPECT_TRUE (childVerdict (run)) << run.output;
+        EXPECT_TRUE (manager.ownsTheSettings()) << "taken over";
+        EXPECT_EQ (recordedOwner (folder), 0) << "a run's owner stays with nothing to hold";
     }
 }

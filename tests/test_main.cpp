@@ -2,7 +2,6 @@
 // store guard puts the process-wide state back after every test, so the cases may run all
 // in this one process or each in a process of its own (ctest), with the same outcome.
 #include "tests/store_guard.h"
-#include "tools/host_display_settings.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,9 +9,6 @@
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    // The display's settings first, so that neither this program's framework nor a loaded
-    // plug-in's forks a settings probe (tools/host_display_settings.h).
-    provideDisplaySettings();
     juce::ScopedJuceInitialiser_GUI juce_gui;
     ::testing::UnitTest::GetInstance()->listeners().Append (new TSTORE_GUARD);
     return RUN_ALL_TESTS();

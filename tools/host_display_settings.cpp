@@ -2,15 +2,19 @@
 #include "tools/host_display_settings.h"
 
 #ifdef _WIN32
-void provideDisplaySettings() {}   // no X server: no settings to ask for
+// No X server: no settings to ask for.
+void provideDisplaySettings() {}
+void holdDisplaySettings (int, const std::function<void (bool)>& ready) { ready (false); }
 #else
 #include "tools/host_editor_window.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,7 @@ struct TXLIB
     int (*get_property) (void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*, int*,
                          unsigned long*, unsigned long*, unsigned char**) = nullptr;
     int (*free) (void*) = nullptr;
+    int (*select_input) (void*, unsigned long, long) = nullptr;
     unsigned long (*get_owner) (void*, unsigned long) = nullptr;
     int (*set_owner) (void*, unsigned long, unsigned long, unsigned long) = nullptr;
     int (*grab_server) (void*) = nullptr;
@@ -52,14 +57,16 @@ bool loadXlib (TXLIB& x)
         && load (xlib, "XDefaultRootWindow", x.default_root) && load (xlib, "XInternAtom", x.intern_atom)
         && load (xlib, "XCreateSimpleWindow", x.create_window) && load (xlib, "XChangeProperty", x.change_property)
         && load (xlib, "XGetWindowProperty", x.get_property) && load (xlib, "XFree", x.free)
+        && load (xlib, "XSelectInput", x.select_input)
         && load (xlib, "XGetSelectionOwner", x.get_owner) && load (xlib, "XSetSelectionOwner", x.set_owner)
         && load (xlib, "XGrabServer", x.grab_server) && load (xlib, "XUngrabServer", x.ungrab_server)
         && load (xlib, "XSync", x.sync) && load (xlib, "XPending", x.pending) && load (xlib, "XNextEvent", x.next_event)
         && load (xlib, "XConnectionNumber", x.connection_number);
 }
 
-constexpr unsigned long NONE = 0, CURRENT_TIME = 0, XA_WINDOW = 33;
+constexpr unsigned long NONE = 0, CURRENT_TIME = 0, XA_CARDINAL = 6;
 constexpr int PROP_MODE_REPLACE = 0;
+constexpr long STRUCTURE_NOTIFY_MASK = 1L << 17;
 
 // The settings in the manager's format (little-endian): a header, then each setting's type,
 // name and serial, and its value; names and strings padded to four bytes.
@@ -121,11 +128,19 @@ private:
     }
 };
 
+// Who owns the settings, seen from one process.
+enum class TSETTINGS_OWNER
+{
+    this_process,
+    another_of_ours,   // a host or test process, or a run's holder
+    a_manager,         // a desktop's settings manager: never replaced
+};
+
 struct THOST_SETTINGS
 {
     TXLIB x;
     void* display = nullptr;
-    unsigned long root = NONE, window = NONE;
+    unsigned long window = NONE;
     unsigned long selection = NONE, marker = NONE;
 
     THOST_SETTINGS()
@@ -136,53 +151,74 @@ struct THOST_SETTINGS
         const int fd = x.connection_number (display);
         ::fcntl (fd, F_SETFD, ::fcntl (fd, F_GETFD) | FD_CLOEXEC);
 
-        root = x.default_root (display);
         selection = x.intern_atom (display, "_XSETTINGS_S0", 0);
         marker = x.intern_atom (display, "_TRELVIK_HOST_SETTINGS", 0);
         const auto settingsAtom = x.intern_atom (display, "_XSETTINGS_SETTINGS", 0);
 
         // A theme without "dark" in its name and scale 1: what the probes report on a fresh desktop.
         const auto block = TSETTINGS_BLOCK().text ("Net/ThemeName", "Adwaita").integer ("Gdk/WindowScalingFactor", 1).bytes();
-        window = x.create_window (display, root, -10, -10, 1, 1, 0, 0, 0);   // never mapped
+        window = x.create_window (display, x.default_root (display), -10, -10, 1, 1, 0, 0, 0);   // never mapped
         x.change_property (display, window, settingsAtom, settingsAtom, 8, PROP_MODE_REPLACE, block.data(), (int) block.size());
+        // The marker names the process; it is ours only while this window exists.
+        const long pid = (long) ::getpid();
+        x.change_property (display, window, marker, XA_CARDINAL, 32, PROP_MODE_REPLACE,
+                           reinterpret_cast<const unsigned char*> (&pid), 1);
         x.sync (display, 0);
     }
 
-    // The owner another host process recorded on the root window when it claimed.
-    unsigned long recordedOwner()
+    bool isOurs (unsigned long owner)
     {
         unsigned long type = NONE, items = 0, after = 0;
         int format = 0;
         unsigned char* data = nullptr;
-        unsigned long owner = NONE;
-        if (x.get_property (display, root, marker, 0, 1, 0, XA_WINDOW, &type, &format, &items, &after, &data) == 0
-            && data != nullptr && type == XA_WINDOW && format == 32 && items == 1)
-            std::memcpy (&owner, data, sizeof owner);
+        const bool ours = x.get_property (display, owner, marker, 0, 1, 0, XA_CARDINAL, &type, &format, &items, &after,
+                                          &data) == 0
+                       && data != nullptr && type == XA_CARDINAL && format == 32 && items == 1;
         if (data != nullptr)
             x.free (data);
-        return owner;
+        return ours;
     }
 
-    void claim()
+    // Claims the settings where no one owns them, and says who owns them then. Another owner
+    // of ours is watched when asked: its end comes as an event.
+    TSETTINGS_OWNER claim (bool watchOthers)
     {
-        if (display == nullptr)
-            return;
-        // Nothing reads our events; they only pile up (selection losses to other hosts).
+        // Nothing reads our events: they only tell a holder to look again.
         alignas (long) unsigned char event[256];
         while (x.pending (display) > 0)
             x.next_event (display, event);
 
-        // Look and claim in one step: two hosts starting together must not both take it.
+        // Look and claim in one step: two processes starting together must not both take it,
+        // and an owner cannot end between the look and the watch.
         x.grab_server (display);
-        const auto owner = x.get_owner (display, selection);
-        if (owner == NONE || (owner != window && owner == recordedOwner()))
+        auto owner = x.get_owner (display, selection);
+        if (owner == NONE)
         {
             x.set_owner (display, selection, window, CURRENT_TIME);
-            x.change_property (display, root, marker, XA_WINDOW, 32, PROP_MODE_REPLACE,
-                               reinterpret_cast<const unsigned char*> (&window), 1);
+            owner = window;
         }
+        auto kind = TSETTINGS_OWNER::this_process;
+        if (owner != window)
+            kind = isOurs (owner) ? TSETTINGS_OWNER::another_of_ours : TSETTINGS_OWNER::a_manager;
+        if (kind == TSETTINGS_OWNER::another_of_ours && watchOthers)
+            x.select_input (display, owner, STRUCTURE_NOTIFY_MASK);
         x.ungrab_server (display);
         x.sync (display, 0);
+        return kind;
+    }
+
+    // Until endFd is readable (false) or an event asks to look again (true).
+    bool waitForEvent (int endFd)
+    {
+        pollfd watched[2] = { { x.connection_number (display), POLLIN, 0 }, { endFd, POLLIN, 0 } };
+        while (x.pending (display) == 0)
+        {
+            if (::poll (watched, endFd >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
+                return false;
+            if (watched[1].revents != 0)
+                return false;
+        }
+        return true;
     }
 };
 } // namespace
@@ -191,6 +227,29 @@ void provideDisplaySettings()
 {
     tolerateDisplayErrors();
     static THOST_SETTINGS settings;
-    settings.claim();
+    if (settings.display != nullptr)
+        settings.claim (false);
+}
+
+void holdDisplaySettings (int endFd, const std::function<void (bool)>& ready)
+{
+    tolerateDisplayErrors();
+    THOST_SETTINGS settings;
+    if (settings.display == nullptr)
+    {
+        ready (false);
+        return;
+    }
+    bool told = false;
+    do
+    {
+        if (settings.claim (true) == TSETTINGS_OWNER::a_manager)
+            break;
+        if (! told)
+            ready (true);
+        told = true;
+    } while (settings.waitForEvent (endFd));
+    if (! told)
+        ready (false);
 }
 #endif

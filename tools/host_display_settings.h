@@ -6,13 +6,28 @@
 // under the address sanitizer it can wait for ever on an allocator lock that thread held at
 // the fork, a process nobody ends. With the settings there, no copy of the framework forks.
 //
-// The host owns the settings selection while it lives (its own display connection, kept open),
-// only where no real settings manager owns it: a desktop's manager is never replaced; another
-// host process's settings are taken over, so the owner is this process while its plug-in looks.
+// A process claims the settings selection (its own display connection, kept open while it
+// lives) only where no one owns it, and never replaces an owner. A test run keeps one owner for
+// its whole length (holdDisplaySettings, which the tests' CTest fixture starts): its processes
+// start and end in any order, and one whose desktop reads the settings after their owner,
+// another test process, has ended would find none and fork. Ours are the owner windows that
+// carry _TRELVIK_HOST_SETTINGS; the property goes with its window, so a window id the server
+// hands out again is never taken for ours.
 // Loads libX11 at run time; does nothing without a display.
-// Threads: the message thread (the one that opens editors).
+// Threads: provideDisplaySettings on the message thread (the one that opens editors);
+// holdDisplaySettings on the main thread of a process of its own.
 #pragma once
 
-// Claims or re-claims the settings for this process where the rules above allow; cheap to
-// call before every editor.
+#include <functional>
+
+// Claims the settings for this process where no one owns them; cheap to call before every
+// editor.
 void provideDisplaySettings();
+
+// Holds the settings for as long as endFd (a pid file descriptor, or -1 for none) is not
+// readable: claims them where no one owns them, and where another process of ours owns them,
+// claims them once that one has ended. Calls ready once: true while it holds or waits, false
+// when there is nothing to hold (no display, or a settings manager that is not ours owns the
+// settings), and then returns at once. A manager that takes the settings over later ends the
+// hold too. Ends the process if the display goes away (Xlib's own handling).
+void holdDisplaySettings (int endFd, const std::function<void (bool holding)>& ready);
