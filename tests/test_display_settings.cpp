@@ -10,6 +10,7 @@
 #include "tests/fork_watch.h"
 #include "tests/plugin_fixture.h"
 #include "tools/host_message_loop.h"
+#include "tools/host_xlib.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -203,46 +203,29 @@ class TSTAND_IN_MANAGER
 public:
     explicit TSTAND_IN_MANAGER (const std::string& displayName)
     {
-        void* xlib = ::dlopen ("libX11.so.6", RTLD_LAZY);
-        if (xlib == nullptr || ! load (xlib, "XOpenDisplay", open) || ! load (xlib, "XCloseDisplay", close)
-            || ! load (xlib, "XDefaultRootWindow", root) || ! load (xlib, "XCreateSimpleWindow", create)
-            || ! load (xlib, "XInternAtom", atom) || ! load (xlib, "XSetSelectionOwner", setOwner)
-            || ! load (xlib, "XGetSelectionOwner", getOwner) || ! load (xlib, "XSync", sync)
-            || (display = open (displayName.c_str())) == nullptr)
+        if (! loadXlib (x) || (display = x.open_display (displayName.c_str())) == nullptr)
             return;
-        selection = atom (display, "_XSETTINGS_S0", 0);
-        window = create (display, root (display), 0, 0, 1, 1, 0, 0, 0);
-        setOwner (display, selection, window, 0);
-        sync (display, 0);
+        selection = x.intern_atom (display, "_XSETTINGS_S0", 0);
+        window = x.create_window (display, x.default_root (display), 0, 0, 1, 1, 0, 0, 0);
+        x.set_owner (display, selection, window, 0);
+        x.sync (display, 0);
     }
 
     ~TSTAND_IN_MANAGER()
     {
         if (display != nullptr)
-            close (display);
+            x.close_display (display);
     }
 
-    bool ownsTheSettings() { return display != nullptr && (sync (display, 0), getOwner (display, selection) == window); }
+    bool ownsTheSettings()
+    {
+        return display != nullptr && (x.sync (display, 0), x.get_owner (display, selection) == window);
+    }
 
 private:
-    void* (*open) (const char*) = nullptr;
-    int (*close) (void*) = nullptr;
-    unsigned long (*root) (void*) = nullptr;
-    unsigned long (*create) (void*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long,
-                             unsigned long) = nullptr;
-    unsigned long (*atom) (void*, const char*, int) = nullptr;
-    int (*setOwner) (void*, unsigned long, unsigned long, unsigned long) = nullptr;
-    unsigned long (*getOwner) (void*, unsigned long) = nullptr;
-    int (*sync) (void*, int) = nullptr;
+    TXLIB x;
     void* display = nullptr;
     unsigned long selection = 0, window = 0;
-
-    template <typename FN>
-    static bool load (void* library, const char* name, FN& fn)
-    {
-        fn = reinterpret_cast<FN> (::dlsym (library, name));
-        return fn != nullptr;
-    }
 };
 
 std::vector<std::string> onDisplay (const std::string& name, std::vector<std::string> command)

@@ -7,8 +7,8 @@ void provideDisplaySettings() {}
 void holdDisplaySettings (int, const std::function<void (bool)>& ready) { ready (false); }
 #else
 #include "tools/host_editor_window.h"
+#include "tools/host_xlib.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -20,50 +20,6 @@ void holdDisplaySettings (int, const std::function<void (bool)>& ready) { ready 
 
 namespace
 {
-// The Xlib entry points used, with the display and events left opaque.
-struct TXLIB
-{
-    void* (*open_display) (const char*) = nullptr;
-    unsigned long (*default_root) (void*) = nullptr;
-    unsigned long (*intern_atom) (void*, const char*, int) = nullptr;
-    unsigned long (*create_window) (void*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long,
-                                    unsigned long) = nullptr;
-    int (*change_property) (void*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*, int) = nullptr;
-    int (*get_property) (void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*, int*,
-                         unsigned long*, unsigned long*, unsigned char**) = nullptr;
-    int (*free) (void*) = nullptr;
-    int (*select_input) (void*, unsigned long, long) = nullptr;
-    unsigned long (*get_owner) (void*, unsigned long) = nullptr;
-    int (*set_owner) (void*, unsigned long, unsigned long, unsigned long) = nullptr;
-    int (*grab_server) (void*) = nullptr;
-    int (*ungrab_server) (void*) = nullptr;
-    int (*sync) (void*, int) = nullptr;
-    int (*pending) (void*) = nullptr;
-    int (*next_event) (void*, void*) = nullptr;
-    int (*connection_number) (void*) = nullptr;
-};
-
-template <typename FN>
-bool load (void* library, const char* name, FN& fn)
-{
-    fn = reinterpret_cast<FN> (dlsym (library, name));
-    return fn != nullptr;
-}
-
-bool loadXlib (TXLIB& x)
-{
-    void* xlib = dlopen ("libX11.so.6", RTLD_LAZY);   // kept open for the life of the process
-    return xlib != nullptr && load (xlib, "XOpenDisplay", x.open_display)
-        && load (xlib, "XDefaultRootWindow", x.default_root) && load (xlib, "XInternAtom", x.intern_atom)
-        && load (xlib, "XCreateSimpleWindow", x.create_window) && load (xlib, "XChangeProperty", x.change_property)
-        && load (xlib, "XGetWindowProperty", x.get_property) && load (xlib, "XFree", x.free)
-        && load (xlib, "XSelectInput", x.select_input)
-        && load (xlib, "XGetSelectionOwner", x.get_owner) && load (xlib, "XSetSelectionOwner", x.set_owner)
-        && load (xlib, "XGrabServer", x.grab_server) && load (xlib, "XUngrabServer", x.ungrab_server)
-        && load (xlib, "XSync", x.sync) && load (xlib, "XPending", x.pending) && load (xlib, "XNextEvent", x.next_event)
-        && load (xlib, "XConnectionNumber", x.connection_number);
-}
-
 constexpr unsigned long NONE = 0, CURRENT_TIME = 0, XA_CARDINAL = 6;
 constexpr int PROP_MODE_REPLACE = 0;
 constexpr long STRUCTURE_NOTIFY_MASK = 1L << 17;
