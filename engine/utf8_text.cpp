@@ -50,19 +50,11 @@ juce::String textFromUtf8Bytes (const void* bytes, size_t size)
     return juce::String::fromUTF8 (clean.data(), (int) clean.size());
 }
 
-bool holdsOnlyUtf8Characters (const juce::String& text) noexcept
+bool holdsOnlyUtf8Characters (const juce::String& text)
 {
-    // Its bytes up to the terminating zero, without decoding: a string that is not UTF-8
-    // cannot be walked by character.
-    const auto* bytes = reinterpret_cast<const uint8_t*> (text.toRawUTF8());
-    const size_t size = std::strlen (text.toRawUTF8());
-    for (size_t i = 0; i < size;)
-    {
-        const size_t left = size - i;
-        const int length = utf8SequenceLength (bytes + i, left > 4 ? 4 : (int) left);
-        if (length == 0)
-            return false;
-        i += (size_t) length;
-    }
-    return true;
+    // Its bytes up to the terminating zero, never decoded (a string that is not UTF-8 cannot
+    // be walked by character): valid when the filter keeps every one of them.
+    const char* bytes = text.toRawUTF8();
+    const size_t size = std::strlen (bytes);
+    return std::strlen (textFromUtf8Bytes (bytes, size).toRawUTF8()) == size;
 }

@@ -20,4 +20,4 @@ juce::String textFromUtf8Bytes (const void* bytes, size_t size);
 
 // Whether the string's bytes are valid UTF-8 throughout: the test for text that came through
 // a parser from outside (checked on its bytes, never decoded).
-bool holdsOnlyUtf8Characters (const juce::String& text) noexcept;
+bool holdsOnlyUtf8Characters (const juce::String& text);
