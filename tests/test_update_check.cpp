@@ -4,9 +4,9 @@
 // ports, silence, oversized or DOCTYPE replies).
 #include "editor/about/markup_depth.h"
 #include "editor/about/update_check.h"
-#include "engine/utf8_text.h"
 #include "platform/https_exchange.h"
 #include "tests/editor_fixture.h"
+#include "tests/fuzz/reply_document.h"
 #include "tests/local_service_fixture.h"
 #include "tools/host_editor_window.h"
 
@@ -231,8 +231,9 @@ TEST (UpdateCheck, ParserTakesTheFirstBuildAndShowsItAsPlainShortText)
 }
 
 // A numeric reference becomes whatever code it names: one that names no character would
-// make the build text a string that is not UTF-8, which the framework reads past its end.
-// Such a reply is unusable; references to characters read as before.
+// make the parsed document (and the build text) hold a string that is not UTF-8, which the
+// framework reads past its end. Such a reply is unusable; references to characters read as
+// before. What the parser made is checked whole, before the build text is filtered.
 TEST (UpdateReplyReferences, OnlyReferencesToCharactersAreRead)
 {
     struct Case { const char* label; const char* body; bool parsed; const char* online; };
@@ -263,10 +264,14 @@ TEST (UpdateReplyReferences, OnlyReferencesToCharactersAreRead)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto parsed = parseVersionReply ({ true, juce::String::fromUTF8 (c.body) });
+        const THTTP_REPLY reply { true, juce::String::fromUTF8 (c.body) };
+        const auto document = parseReplyDocument (reply);
+        EXPECT_EQ (document != nullptr, c.parsed);
+        if (document != nullptr)
+            EXPECT_TRUE (documentHoldsOnlyUtf8 (*document));
+        const auto parsed = parseVersionReply (reply);
         EXPECT_EQ (parsed.parsed, c.parsed);
         EXPECT_EQ (parsed.online_text, juce::String::fromUTF8 (c.online));
-        EXPECT_TRUE (holdsOnlyUtf8Characters (parsed.online_text));
     }
 }
 

@@ -96,7 +96,7 @@ juce::Component* topLevelOf (juce::Component* anchor)
 }
 }
 
-TVERSION_REPLY parseVersionReply (const THTTP_REPLY& reply)
+std::unique_ptr<juce::XmlElement> parseReplyDocument (const THTTP_REPLY& reply)
 {
     // A document type may declare entities; nothing the service sends needs one. The
     // parser recurses per level: deep nesting could exhaust a small GUI-thread stack.
@@ -105,7 +105,12 @@ TVERSION_REPLY parseVersionReply (const THTTP_REPLY& reply)
         return {};
 
     juce::XmlDocument document (reply.body);
-    auto root = document.getDocumentElement();
+    return document.getDocumentElement();
+}
+
+TVERSION_REPLY parseVersionReply (const THTTP_REPLY& reply)
+{
+    const auto root = parseReplyDocument (reply);
     if (root == nullptr)
         return {};
 

@@ -75,6 +75,11 @@ struct TVERSION_REPLY
 
 TVERSION_REPLY parseVersionReply (const THTTP_REPLY& reply);
 
+// The reply's document as the framework's parser made it, before anything of it is read:
+// null where parseVersionReply finds no usable document. Tests and the fuzz target check
+// what the parser made of a reply through it.
+std::unique_ptr<juce::XmlElement> parseReplyDocument (const THTTP_REPLY& reply);
+
 // The online build as the service writes it: dotted ("1.3.11") or the plain number
 // ("1311"). Zero means no usable number (no leading digit, or only zeros).
 bool isZeroBuild (const juce::String& onlineText);

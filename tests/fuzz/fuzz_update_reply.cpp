@@ -1,13 +1,15 @@
 // libFuzzer target: arbitrary bytes as the update service's version reply, the one text from
 // outside that the plug-in parses as markup. Read as the transport reads a reply (its valid
 // UTF-8 characters), then through the reply parser and the message the about panel shows.
-// A reply the nesting scan refuses never reaches the framework's parser, and what is shown of
-// the build stays one short line of valid UTF-8 (a reference the parser decodes into no
-// character makes text the framework's strings read past their end, which crashes only
-// sometimes: the text itself is checked).
+// A reply the nesting scan refuses never reaches the framework's parser; what the parser made
+// of one it reaches holds valid UTF-8 only, checked before the build text is filtered (a
+// reference the parser decodes into no character makes text the framework's strings read
+// past their end, which crashes only sometimes: the text itself is checked); and what is
+// shown of the build stays one short line of valid UTF-8.
 #include "editor/about/markup_depth.h"
 #include "editor/about/update_check.h"
 #include "engine/utf8_text.h"
+#include "tests/fuzz/reply_document.h"
 
 #include <cstdlib>
 
@@ -16,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     THTTP_REPLY reply;
     reply.ok = true;
     reply.body = textFromUtf8Bytes (data, size);
+
+    if (const auto document = parseReplyDocument (reply); document != nullptr && ! documentHoldsOnlyUtf8 (*document))
+        std::abort();
 
     const auto parsed = parseVersionReply (reply);
     const int depth = elementNesting (reply.body);
