@@ -33,6 +33,9 @@ namespace
     // Empties log.txt where it stands and starts it with `first`. No new file and no rename:
     // a folder that refuses new files (or deletions) still gets its log emptied. The caller
     // holds logger_lock, so no line lands between the cut and `first`.
+    // The framework's stream records a write that fails, not one cut short (a full disk, a
+    // file size limit): what reached the file is measured. Cut short, the file is emptied
+    // again, so that it never holds part of `first`, and false is returned.
     bool emptyInPlace (const juce::File& file, const juce::String& first)
     {
         juce::FileOutputStream out (file);
@@ -40,15 +43,20 @@ namespace
             return false;
         out << first;
         out.flush();
-        return out.getStatus().wasOk();
+        if (out.getStatus().wasOk() && file.getSize() == (juce::int64) first.getNumBytesAsUTF8())
+            return true;
+        if (out.setPosition (0))
+            out.truncate();
+        return false;
     }
 
-    // A log.txt that cannot be opened for writing is replaced instead, as a folder that
-    // takes new files allows; the next lines then reach the new file. The replacement is
-    // whole or not at all (writeWholeFile): where it fails, a log.txt that could not be
-    // opened stays as it was. Where log.txt opened but the first line could not follow
-    // the cut (a full disk), its old lines are already gone: it holds nothing or part of
-    // that line unless the replacement then succeeds. false when neither worked.
+    // A log.txt that cannot be opened for writing, or that could not take `first` whole, is
+    // replaced instead, as a folder that takes new files allows; the next lines then reach
+    // the new file. The replacement is whole or not at all (writeWholeFile). Where it fails
+    // too, a log.txt that could not be opened stays as it was, and one that opened but could
+    // not take `first` (a full disk) is left empty: its old lines are already gone, and the
+    // next lines start it again. Either way it never holds part of a line of the clear.
+    // false when neither worked.
     bool startAfresh (const juce::File& file, const juce::String& first)
     {
         if (emptyInPlace (file, first))

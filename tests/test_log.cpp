@@ -183,17 +183,24 @@ TEST (Log, AClearReplacesALogItCannotOpenWhole)
 {
     // log.txt can no longer be opened for writing, its folder takes new files: the clear
     // replaces the file instead of emptying it, whole or not at all. With writes cut short
-    // (a full disk) the log stays as it was, and no temporary is left beside it.
+    // (a full disk) the log stays as it was, and no temporary is left beside it. A log.txt
+    // that opens but takes only part of "cleared" is emptied again and the replacement is
+    // tried: the log never holds part of the clear's line, and the next line starts it.
+    enum class TOUTCOME { replaced, as_it_was, emptied };
     struct TCASE
     {
         const char* label;
+        bool log_opens;       // log.txt stays writable
         rlim_t write_limit;   // bytes a write may reach; RLIM_INFINITY for no limit
-        bool replaced;
+        TOUTCOME outcome;
     };
     const TCASE cases[] = {
-        { "the replacement written whole", RLIM_INFINITY, true },
-        { "the replacement cut short", 4, false },     // shorter than "cleared"
+        { "the replacement written whole", false, RLIM_INFINITY, TOUTCOME::replaced },
+        { "the replacement cut short", false, 4, TOUTCOME::as_it_was },   // shorter than "cleared"
+        { "opened, cut short in place", true, 4, TOUTCOME::emptied },
     };
+    // The line that finds the log too large: short enough to fit the limit whole.
+    const juce::String line ("ok");
 
     struct rlimit savedLimit {};
     ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &savedLimit), 0);
@@ -206,34 +213,39 @@ TEST (Log, AClearReplacesALogItCannotOpenWhole)
         SCOPED_TRACE (c.label);
         auto home = redirectHome();
         auto file = home.log;
-        const juce::String line = juce::String::repeatedString ("x", 98);
+        const juce::String filler = juce::String::repeatedString ("x", 98);
         while (file.getSize() <= LOG_SIZE_LIMIT)
-            writeLog (line);
+            writeLog (filler);
         const auto inode = inodeOf (file);
         const auto before = file.loadFileAsString();
 
-        ::chmod (file.getFullPathName().toRawUTF8(), 0444);
+        ::chmod (file.getFullPathName().toRawUTF8(), c.log_opens ? 0666 : 0444);
         ::chmod (home.trelvik.getFullPathName().toRawUTF8(), 0777);
         const bool dropped = ::geteuid() == 0 && ::seteuid (65534) == 0;
         auto limited = savedLimit;
         limited.rlim_cur = juce::jmin (c.write_limit, savedLimit.rlim_max);
         const bool limitSet = ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
-        writeLog ("after");
+        writeLog (line);
         ::setrlimit (RLIMIT_FSIZE, &savedLimit);
         if (dropped)
             ::seteuid (0);
         ::chmod (home.trelvik.getFullPathName().toRawUTF8(), 0755);
         ASSERT_TRUE (limitSet);
 
-        if (c.replaced)
+        switch (c.outcome)
         {
-            EXPECT_NE (inodeOf (file), inode);
-            EXPECT_EQ (file.loadFileAsString(), juce::String ("cleared\r\n\r\n") + LOG_STARS + "\r\nafter\r\n");
-        }
-        else
-        {
-            EXPECT_EQ (inodeOf (file), inode);
-            EXPECT_EQ (file.loadFileAsString(), before);
+            case TOUTCOME::replaced:
+                EXPECT_NE (inodeOf (file), inode);
+                EXPECT_EQ (file.loadFileAsString(), juce::String ("cleared\r\n\r\n") + LOG_STARS + "\r\n" + line + "\r\n");
+                break;
+            case TOUTCOME::as_it_was:
+                EXPECT_EQ (inodeOf (file), inode);
+                EXPECT_EQ (file.loadFileAsString(), before);
+                break;
+            case TOUTCOME::emptied:
+                EXPECT_EQ (inodeOf (file), inode);
+                EXPECT_EQ (file.loadFileAsString(), line + "\r\n");
+                break;
         }
         EXPECT_EQ (home.trelvik.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
         ::chmod (file.getFullPathName().toRawUTF8(), 0644);
