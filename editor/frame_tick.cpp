@@ -73,13 +73,7 @@ void TrelvikAudioProcessorEditor::updateFrame()
     // toggle is waiting for its menus to close switches when its own delay ends.
     if (store->opengl_change_pending.pending() && ! gl_switch_timer.isTimerRunning()
         && store->opengl_change_pending.take())
-    {
-        followOpenGLSetting();
-        for (int id = 0; id < POSITION_COUNT; ++id)
-            if (auto* data = store->slots[id].data.load(); data != nullptr && data->editor != nullptr
-                && ! data->editor->gl_switch_timer.isTimerRunning())
-                data->editor->followOpenGLSetting();
-    }
+        followOpenGLSettingEverywhere();
 
     // 4. A 129th instance stops every editor here; the overlay shows the warning.
     if (store->max_instances_reached.load())

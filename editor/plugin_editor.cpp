@@ -271,8 +271,10 @@ void TrelvikAudioProcessorEditor::openGLChanged()
 
 void TrelvikAudioProcessorEditor::applyOpenGLSetting()
 {
+    // The request may be a restore's that came within the delay: no other editor would
+    // see it once taken here.
     store->opengl_change_pending.take();
-    followOpenGLSetting();
+    followOpenGLSettingEverywhere();
 }
 
 void TrelvikAudioProcessorEditor::followOpenGLSetting()
@@ -284,6 +286,15 @@ void TrelvikAudioProcessorEditor::followOpenGLSetting()
         attachOpenGL();
     else if (! store->use_opengl && attached)
         gl_context.detach();
+}
+
+void TrelvikAudioProcessorEditor::followOpenGLSettingEverywhere()
+{
+    followOpenGLSetting();
+    for (int id = 0; id < POSITION_COUNT; ++id)
+        if (auto* data = store->slots[id].data.load(); data != nullptr && data->editor != nullptr
+            && data->editor != this && ! data->editor->gl_switch_timer.isTimerRunning())
+            data->editor->followOpenGLSetting();
 }
 
 // The processor's editor factory lives here, beside the editor it builds: the engine knows no view.

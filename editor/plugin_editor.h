@@ -76,10 +76,14 @@ public:
 
     // "Use Open GL" changed: menus close, the context follows the setting 500 ms later.
     void openGLChanged();
+    // The delayed switch: takes the request and switches as followOpenGLSettingEverywhere.
     void applyOpenGLSetting();
-    // Attaches or detaches the context to match "Use Open GL" now (the switch of both the
-    // delayed toggle and a restore's request, which the frame tick takes).
+    // Attaches or detaches this editor's context to match "Use Open GL" now.
     void followOpenGLSetting();
+    // This editor and every other open editor of the store follow "Use Open GL" now, but an
+    // editor whose own delayed switch is waiting (it switches when its delay ends). The
+    // switch of both the delayed toggle and a restore's request, which the frame tick takes.
+    void followOpenGLSettingEverywhere();
 
     // The automatic frequency follower's paint (editor_auto_hz.cpp): only the live editor
     // follows; it draws the readout at the top centre and flashes on a retriggered note.

@@ -1,7 +1,8 @@
-// What a host restore leaves behind for the open editor: the instances panel shows the
-// positions as the restore left them, a pack's undo no longer takes the layout back to
-// before the restore, and a restored "Use Open GL" attaches or detaches an open editor's
-// context. Live processors sharing the store, as in a host.
+// What a host restore leaves behind for the open editors: the instances panel shows the
+// positions as the restore left them, a pack's undo no longer takes the layout or the names
+// back to before the restore, and a restored "Use Open GL" attaches or detaches every open
+// editor's context, also when it comes while a page toggle's delay runs. Live processors
+// sharing the store, as in a host.
 #include "editor/plugin_editor.h"
 #include "engine/preset.h"
 #include "tests/instances_fixture.h"
@@ -76,28 +77,52 @@ const TSTALE_CASE STALE_CASES[] = {
           f.press (p.pack_button.getCentre());
           ASSERT_EQ (s.groups.pack_undo_available, 1);
 
-          restoreOwnBlock (*f.instances[0], [] (TPRESET&) {});
+          // The restore renames the instance: the backup holds the name from before.
+          restoreOwnBlock (*f.instances[0], [] (TPRESET& block) { writePresetText (block.view.sound_name, "Renamed", false); });
           const auto restored = layoutOf (s);
+          const int position = f.record (0).instance_index;
+          ASSERT_EQ (s.slots[position].name, "Renamed");
           EXPECT_EQ (s.groups.pack_undo_available, 0);
 
           f.press (p.undo_button.getCentre());
           EXPECT_EQ (layoutOf (s), restored);
+          EXPECT_EQ (s.slots[position].name, "Renamed");
       } },
-    { "a restored \"Use Open GL\" switches an open editor", []
+    { "a restored \"Use Open GL\" switches every open editor", []
       {
-          TINSTANCES_FIXTURE f (1);
+          TINSTANCES_FIXTURE f (2);
           auto& s = f.store();
-          TrelvikAudioProcessorEditor editor (*f.instances[0]);
+          TrelvikAudioProcessorEditor editor (*f.instances[0]), other (*f.instances[1]);
           editor.updateFrame();
           ASSERT_EQ (editor.gl_context.getTargetComponent(), nullptr);
+          ASSERT_EQ (other.gl_context.getTargetComponent(), nullptr);
 
           for (const uint8_t on : { 1, 0 })
           {
               SCOPED_TRACE ((int) on);
               restoreOwnBlock (*f.instances[0], [on] (TPRESET& block) { block.fft.use_opengl = on; });
               EXPECT_TRUE (s.opengl_change_pending.pending());
-              editor.updateFrame();
+              editor.updateFrame();   // one editor's frame takes the request for all
               EXPECT_EQ (editor.gl_context.getTargetComponent() == &editor, on == 1);
+              EXPECT_EQ (other.gl_context.getTargetComponent() == &other, on == 1);
+              EXPECT_FALSE (s.opengl_change_pending.pending());
+          }
+      } },
+    { "a restore within a page toggle's delay switches every open editor", []
+      {
+          TINSTANCES_FIXTURE f (2);
+          auto& s = f.store();
+          TrelvikAudioProcessorEditor editor (*f.instances[0]), other (*f.instances[1]);
+
+          for (const uint8_t on : { 1, 0 })
+          {
+              SCOPED_TRACE ((int) on);
+              editor.openGLChanged();   // the user flipped the page's toggle: its delay runs
+              restoreOwnBlock (*f.instances[0], [on] (TPRESET& block) { block.fft.use_opengl = on; });
+              ASSERT_TRUE (editor.gl_switch_timer.isTimerRunning());
+              editor.gl_switch_timer.timerCallback();   // the delay ends before another frame
+              EXPECT_EQ (editor.gl_context.getTargetComponent() == &editor, on == 1);
+              EXPECT_EQ (other.gl_context.getTargetComponent() == &other, on == 1);
               EXPECT_FALSE (s.opengl_change_pending.pending());
           }
       } },
