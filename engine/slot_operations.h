@@ -122,5 +122,6 @@ juce::Array<TPACK_MOVE> packAll (TSOUND_STORE& store);
 // after the pack does not keep the instances recording.
 bool undoPack (TSOUND_STORE& store);
 
-// The backup no longer matches the instances: creating or destroying a processor drops it.
+// The backup no longer matches the instances: creating or destroying a processor drops it,
+// and so does a state restore, which may move, place and rename instances.
 void dropPackBackup (TSOUND_STORE& store) noexcept;
