@@ -12,11 +12,30 @@ set(trelvik_client_patches
     ${CMAKE_SOURCE_DIR}/cmake/patches/vst3_track_properties.patch)
 
 # The copy is made again only when a patch or the module changes: a configure alone then
-# leaves its time stamps, and the plug-ins are not rebuilt. Both are configure dependencies,
-# so an updated framework package is copied and patched again by the next build.
+# leaves its time stamps, and the plug-ins are not rebuilt. Both are configure dependencies.
+# A build configures again only for a dependency newer than its last configure, and a Debian
+# package installs its files with their own (older) times: so dpkg's file list of the package
+# that holds the module, which every install or update of it writes anew, is one too. An
+# updated framework package is then copied and patched again by the next build.
 file(GLOB_RECURSE trelvik_client_files LIST_DIRECTORIES FALSE CONFIGURE_DEPENDS ${trelvik_client_source}/*)
 list(SORT trelvik_client_files)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${trelvik_client_patches} ${trelvik_client_files})
+find_program(TRELVIK_DPKG_QUERY dpkg-query)
+if(TRELVIK_DPKG_QUERY)
+    # "package[:arch][, package...]: folder"; nothing when no package holds the folder.
+    execute_process(COMMAND ${TRELVIK_DPKG_QUERY} -S ${trelvik_client_source}
+                    OUTPUT_VARIABLE trelvik_client_owners RESULT_VARIABLE trelvik_query_result
+                    ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(trelvik_query_result EQUAL 0)
+        string(REGEX REPLACE ": /.*$" "" trelvik_client_owners "${trelvik_client_owners}")
+        string(REPLACE ", " ";" trelvik_client_owners "${trelvik_client_owners}")
+        foreach(owner IN LISTS trelvik_client_owners)
+            if(EXISTS /var/lib/dpkg/info/${owner}.list)
+                set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS /var/lib/dpkg/info/${owner}.list)
+            endif()
+        endforeach()
+    endif()
+endif()
 set(trelvik_copy_key "")
 foreach(input IN LISTS trelvik_client_patches trelvik_client_files)
     file(SHA256 ${input} input_hash)
