@@ -14,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <future>
+#include <optional>
+#include <set>
 #include <string>
 
 #include <fcntl.h>
@@ -81,11 +85,20 @@ TEST (DisplaySettings, PluginEditorsForkNoSettingsProbe)
 
 namespace
 {
-// The owner's process id as its start recorded it in folder, or 0.
+// The owners' process ids as their starts recorded them in folder, one record per run.
+std::set<long> recordedOwners (const juce::File& folder)
+{
+    std::set<long> owners;
+    for (const auto& record : folder.findChildFiles (juce::File::findFiles, false, "display_settings_owner*"))
+        owners.insert (record.loadFileAsString().getLargeIntValue());
+    return owners;
+}
+
+// The one owner recorded in folder, or 0 (none, or several).
 long recordedOwner (const juce::File& folder)
 {
-    const auto records = folder.findChildFiles (juce::File::findFiles, false, "display_settings_owner*");
-    return records.size() == 1 ? records[0].loadFileAsString().getLargeIntValue() : 0;
+    const auto owners = recordedOwners (folder);
+    return owners.size() == 1 ? *owners.begin() : 0;
 }
 
 // Running as a program: an ended process has no executable any more, even before it is
@@ -222,6 +235,13 @@ public:
         return display != nullptr && (x.sync (display, 0), x.get_owner (display, selection) == window);
     }
 
+    // Gives the settings up, as a manager that quits does: done once the server has it.
+    void release()
+    {
+        if (display != nullptr)
+            x.set_owner (display, selection, 0, 0), x.sync (display, 0);
+    }
+
 private:
     TXLIB x;
     void* display = nullptr;
@@ -233,6 +253,53 @@ std::vector<std::string> onDisplay (const std::string& name, std::vector<std::st
     command.insert (command.begin(), { "/usr/bin/env", "DISPLAY=" + name });
     return command;
 }
+
+// A stand-in for one ctest run of the tests' fixture: a shell of its own that runs `start` and,
+// once told to, `stop`, each as its child (with a command after it, a shell forks for a command
+// instead of becoming it). The shell runs on a thread of its own and is told to stop, at the
+// latest, as the object goes.
+class TSTAND_IN_RUN
+{
+public:
+    TSTAND_IN_RUN (const std::string& displayName, const juce::File& folder, const std::string& name)
+        : started (folder.getChildFile (name + ".started")), told (folder.getChildFile (name + ".stop"))
+    {
+        const std::string owner = "'" + std::string (TRELVIK_DISPLAY_SETTINGS_OWNER) + "'";
+        const std::string where = "'" + folder.getFullPathName().toStdString() + "'";
+        const std::string script = owner + " start " + where + " && : > '" + started.getFullPathName().toStdString()
+                                 + "' && until [ -e '" + told.getFullPathName().toStdString()
+                                 + "' ]; do sleep 0.01; done && " + owner + " stop " + where + " && echo";
+        const auto command = onDisplay (displayName, { "/bin/sh", "-c", script });
+        run = std::async (std::launch::async, [command] { return runChild (command, 60000); });
+    }
+
+    ~TSTAND_IN_RUN()
+    {
+        if (run.valid())
+            stop();
+    }
+
+    // True once its `start` has returned, within 30 seconds.
+    bool hasStarted()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (! started.exists() && run.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready
+               && std::chrono::steady_clock::now() < deadline)
+            ;
+        return started.exists();
+    }
+
+    // Runs its `stop` and waits for the shell to end (runChild's deadline bounds the wait).
+    TCHILD_RUN stop()
+    {
+        told.create();
+        return run.get();
+    }
+
+private:
+    juce::File started, told;
+    std::future<TCHILD_RUN> run;
+};
 } // namespace
 
 // A manager that owns the settings keeps them, even on the window id a process of ours once
@@ -268,5 +335,64 @@ TEST (DisplaySettings, AManagerKeepsTheSettingsOnAWindowIdOnceOurs)
         EXPECT_TRUE (childVerdict (run)) << run.output;
         EXPECT_TRUE (manager.ownsTheSettings()) << "taken over";
         EXPECT_EQ (recordedOwner (folder), 0) << "a run's owner stays with nothing to hold";
+    }
+}
+
+// Two runs of one build folder overlap on one display: each run's stop ends its own owner and
+// no other, whether the first run found the settings owned and recorded none, or recorded one
+// that the second run's owner waits for.
+TEST (DisplaySettings, OverlappingRunsEachStopOnlyTheirOwnOwner)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+    TPRIVATE_DISPLAY display;
+    if (display.name.empty())
+        GTEST_SKIP() << "no virtual X server to start";
+    const auto folder = testHomeFolder().getChildFile ("runs");
+
+    const struct
+    {
+        const char* label;
+        bool manager_at_first_start;   // the first run finds the settings owned and records no owner
+    } cases[] = {
+        { "a manager owned the settings at the first run's start", true },
+        { "the second run's owner waits for the first run's", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ASSERT_TRUE (folder.createDirectory());
+        {
+            std::optional<TSTAND_IN_MANAGER> manager;
+            if (c.manager_at_first_start)
+                manager.emplace (display.name);
+            ASSERT_TRUE (! manager || manager->ownsTheSettings());
+
+            TSTAND_IN_RUN first (display.name, folder, "first");
+            ASSERT_TRUE (first.hasStarted());
+            const long firstOwner = recordedOwner (folder);
+            EXPECT_EQ (firstOwner > 0, ! c.manager_at_first_start);
+            if (manager)
+                manager->release();
+
+            TSTAND_IN_RUN second (display.name, folder, "second");
+            ASSERT_TRUE (second.hasStarted());
+            auto owners = recordedOwners (folder);
+            owners.erase (firstOwner);
+            const long secondOwner = owners.size() == 1 ? *owners.begin() : 0;
+            ASSERT_GT (secondOwner, 0) << "the second run recorded no owner of its own";
+
+            const auto firstStopped = first.stop();
+            EXPECT_TRUE (childVerdict (firstStopped)) << firstStopped.output;
+            EXPECT_TRUE (isRunning (secondOwner)) << "the first run's stop ended the second run's owner";
+            if (firstOwner > 0)
+                EXPECT_FALSE (hasExecutable (firstOwner)) << "the first run's owner still runs after its stop";
+
+            const auto secondStopped = second.stop();
+            EXPECT_TRUE (childVerdict (secondStopped)) << secondStopped.output;
+            EXPECT_FALSE (hasExecutable (secondOwner)) << "the second run's owner still runs after its stop";
+            EXPECT_TRUE (recordedOwners (folder).empty()) << "a record stays after both runs' stops";
+        }
+        ASSERT_TRUE (folder.deleteRecursively());
     }
 }

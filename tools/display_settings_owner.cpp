@@ -4,9 +4,15 @@
 //   trelvik_display_settings start FOLDER   starts the owner in the background; returns once
 //                                           it holds the settings, or found nothing to hold
 //   trelvik_display_settings stop FOLDER    ends that owner; returns once it has ended
-// FOLDER keeps the owner's process id, one record per display. The owner also ends with the
-// program that ran `start` (ctest, should it end without the cleanup) and with the display.
-// Single-threaded; the owner is a forked copy of `start`.
+// FOLDER keeps the owner's process id, one record per display and run. A run is the program
+// that ran `start` and `stop` (one ctest process starts both), known by its process id and its
+// start time, so that a process id used again by a later run never finds an older record. Two
+// runs of one build folder on one display may overlap, and where one run's `start` found the
+// settings owned and recorded nothing, a record named by the display alone would be the other
+// run's: its `stop` would end the owner in the middle of that run. `stop` also removes the
+// records of runs that have ended without one (their owners ended with them). The owner also
+// ends with the program that ran `start` (ctest, should it end without the cleanup) and with
+// the display. Single-threaded; the owner is a forked copy of `start`.
 #include "tools/host_display_settings.h"
 
 #include <fcntl.h>
@@ -25,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,13 +41,63 @@ namespace
 constexpr int START_TIMEOUT_MS = 10000;
 constexpr int STOP_TIMEOUT_MS = 10000;
 
-std::string recordPath (const std::string& folder)
+// When the process started, in clock ticks since boot, or 0 when there is none. "pid (name)
+// state ppid ...": the name may hold spaces and parentheses, and the start time is the 20th
+// field after it.
+unsigned long long startTime (pid_t pid)
+{
+    std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
+    std::string line;
+    if (! std::getline (stat, line) || line.rfind (')') == std::string::npos)
+        return 0;
+    std::istringstream fields (line.substr (line.rfind (')') + 1));
+    std::string field;
+    for (int i = 0; i < 20 && fields >> field; ++i)
+        ;
+    return fields ? std::strtoull (field.c_str(), nullptr, 10) : 0;
+}
+
+// The records of this display: each run's name follows this.
+std::string recordPrefix()
 {
     std::string display = ::getenv ("DISPLAY") != nullptr ? ::getenv ("DISPLAY") : "";
     for (auto& c : display)
         if (! std::isalnum ((unsigned char) c))
             c = '_';
-    return folder + "/display_settings_owner" + display + ".pid";
+    return "display_settings_owner" + display + ".run";
+}
+
+std::string runName (pid_t runner, unsigned long long started)
+{
+    return std::to_string (runner) + "-" + std::to_string (started);
+}
+
+// The record of the run that ran this program.
+std::string recordPath (const std::string& folder)
+{
+    const pid_t runner = ::getppid();
+    return folder + "/" + recordPrefix() + runName (runner, startTime (runner)) + ".pid";
+}
+
+// Removes the records of this display whose run has ended: no `stop` of theirs will come, and
+// their owners ended with them. A run that still runs keeps its record, whatever it holds.
+void removeEndedRuns (const std::string& folder)
+{
+    const auto prefix = recordPrefix();
+    DIR* records = ::opendir (folder.c_str());
+    if (records == nullptr)
+        return;
+    while (const auto* entry = ::readdir (records))
+    {
+        const std::string name = entry->d_name;
+        if (name.compare (0, prefix.size(), prefix) != 0)
+            continue;
+        const auto runner = (pid_t) std::strtol (name.c_str() + prefix.size(), nullptr, 10);
+        const auto started = runner > 0 ? startTime (runner) : 0;
+        if (started == 0 || name != prefix + runName (runner, started) + ".pid")
+            std::remove ((folder + "/" + name).c_str());
+    }
+    ::closedir (records);
 }
 
 std::string executable (pid_t pid)
@@ -150,6 +207,7 @@ int stop (const std::string& folder)
     const auto record = recordPath (folder);
     const pid_t owner = recordedOwner (record);
     std::remove (record.c_str());
+    removeEndedRuns (folder);
     if (! isOwnerProcess (owner))
     {
         std::puts ("no owner running");
