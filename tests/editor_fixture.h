@@ -1,6 +1,6 @@
 // Helpers for the editor tests: processors with their editors in this process (no host,
-// no window unless a test puts one on the desktop), synthetic pointer events and
-// rendering a component into an image.
+// no window unless a test puts one on the desktop), synthetic pointer events, waits for
+// what the message loop delivers and rendering a component into an image.
 #pragma once
 
 #include "editor/plugin_editor.h"
@@ -69,13 +69,24 @@ inline void answerModalLater (int result, std::function<void (juce::Component&)>
     });
 }
 
+// Runs the message loop until every message posted before the call has been handled, for
+// at most `timeoutMs`; true when they were. A dialog, list or menu posts its callbacks as it
+// closes, and the loop handles messages in the order they were posted.
+inline bool runPostedMessages (int timeoutMs = 5000)
+{
+    // Shared: a mark handled only after the deadline must not write into a finished test.
+    auto handled = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([handled] { *handled = true; });
+    return runMessageLoopUntil ([handled] { return *handled; }, timeoutMs);
+}
+
 // Runs the message loop until nothing is modal and the callbacks of what closed have run,
-// for at most `timeoutMs`; true when nothing is modal any more.
+// for at most `timeoutMs` each; true when nothing is modal any more.
 inline bool runUntilNoModal (int timeoutMs = 5000)
 {
     auto* modals = juce::ModalComponentManager::getInstance();
     runMessageLoopUntil ([modals] { return modals->getNumModalComponents() == 0; }, timeoutMs);
-    runMessageLoopFor (30);
+    runPostedMessages (timeoutMs);
     return modals->getNumModalComponents() == 0;
 }
 
