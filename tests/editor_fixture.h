@@ -90,6 +90,34 @@ inline bool runUntilNoModal (int timeoutMs = 5000)
     return modals->getNumModalComponents() == 0;
 }
 
+// What a component has been told of the pointer (in its own coordinates, its children's
+// events included), so a test can wait for each real input until it has arrived. A listener
+// hears an event after the component itself has handled it.
+struct TPOINTER_SEEN : juce::MouseListener
+{
+    explicit TPOINTER_SEEN (juce::Component& c) : component (c) { component.addMouseListener (this, true); }
+    ~TPOINTER_SEEN() override { component.removeMouseListener (this); }
+
+    juce::Point<int> position { -1, -1 };
+    bool down = false;
+
+    // Whether the last event was at p, with the button held or not.
+    bool lastWas (juce::Point<int> p, bool held) const { return position == p && down == held; }
+
+    void mouseEnter (const juce::MouseEvent& e) override { note (e); }
+    void mouseMove (const juce::MouseEvent& e) override { note (e); }
+    void mouseDrag (const juce::MouseEvent& e) override { note (e); }
+    void mouseDown (const juce::MouseEvent& e) override { note (e); down = true; }
+    void mouseUp (const juce::MouseEvent& e) override { note (e); down = false; }
+
+    TPOINTER_SEEN (const TPOINTER_SEEN&) = delete;
+    TPOINTER_SEEN& operator= (const TPOINTER_SEEN&) = delete;
+
+private:
+    void note (const juce::MouseEvent& e) { position = e.getEventRelativeTo (&component).getPosition(); }
+    juce::Component& component;
+};
+
 // The text typed into a dialog's "text" field.
 inline void typeInto (juce::Component& dialog, const juce::String& text)
 {
