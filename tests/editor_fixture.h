@@ -1,6 +1,6 @@
 // Helpers for the editor tests: processors with their editors in this process (no host,
-// no window unless a test puts one on the desktop), synthetic pointer events and
-// rendering a component into an image.
+// no window unless a test puts one on the desktop), synthetic pointer events, waits for
+// what the message loop delivers and rendering a component into an image.
 #pragma once
 
 #include "editor/plugin_editor.h"
@@ -69,15 +69,54 @@ inline void answerModalLater (int result, std::function<void (juce::Component&)>
     });
 }
 
+// Runs the message loop until every message posted before the call has been handled, for
+// at most `timeoutMs`; true when they were. A dialog, list or menu posts its callbacks as it
+// closes, and the loop handles messages in the order they were posted.
+inline bool runPostedMessages (int timeoutMs = 5000)
+{
+    // Shared: a mark handled only after the deadline must not write into a finished test.
+    auto handled = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([handled] { *handled = true; });
+    return runMessageLoopUntil ([handled] { return *handled; }, timeoutMs);
+}
+
 // Runs the message loop until nothing is modal and the callbacks of what closed have run,
-// for at most `timeoutMs`; true when nothing is modal any more.
+// for at most `timeoutMs` each; true when nothing is modal any more.
 inline bool runUntilNoModal (int timeoutMs = 5000)
 {
     auto* modals = juce::ModalComponentManager::getInstance();
     runMessageLoopUntil ([modals] { return modals->getNumModalComponents() == 0; }, timeoutMs);
-    runMessageLoopFor (30);
+    runPostedMessages (timeoutMs);
     return modals->getNumModalComponents() == 0;
 }
+
+// What a component has been told of the pointer (in its own coordinates, its children's
+// events included), so a test can wait for each real input until it has arrived. A listener
+// hears an event after the component itself has handled it.
+struct TPOINTER_SEEN : juce::MouseListener
+{
+    explicit TPOINTER_SEEN (juce::Component& c) : component (c) { component.addMouseListener (this, true); }
+    ~TPOINTER_SEEN() override { component.removeMouseListener (this); }
+
+    juce::Point<int> position { -1, -1 };
+    bool down = false;
+
+    // Whether the last event was at p, with the button held or not.
+    bool lastWas (juce::Point<int> p, bool held) const { return position == p && down == held; }
+
+    void mouseEnter (const juce::MouseEvent& e) override { note (e); }
+    void mouseMove (const juce::MouseEvent& e) override { note (e); }
+    void mouseDrag (const juce::MouseEvent& e) override { note (e); }
+    void mouseDown (const juce::MouseEvent& e) override { note (e); down = true; }
+    void mouseUp (const juce::MouseEvent& e) override { note (e); down = false; }
+
+    TPOINTER_SEEN (const TPOINTER_SEEN&) = delete;
+    TPOINTER_SEEN& operator= (const TPOINTER_SEEN&) = delete;
+
+private:
+    void note (const juce::MouseEvent& e) { position = e.getEventRelativeTo (&component).getPosition(); }
+    juce::Component& component;
+};
 
 // The text typed into a dialog's "text" field.
 inline void typeInto (juce::Component& dialog, const juce::String& text)

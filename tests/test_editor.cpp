@@ -300,7 +300,7 @@ TEST (Editor, DelayedOpenGLSwitchSurvivesTheEditorClosing)
     auto editor = std::make_unique<TrelvikAudioProcessorEditor> (processor);
     store->opengl_change_pending.raise();
     editor->openGLChanged();
-    pumpMessages (700);
+    runMessageLoopUntil ([store] { return ! store->opengl_change_pending.pending(); }, 10000);
     EXPECT_FALSE (store->opengl_change_pending.pending());
     EXPECT_FALSE (editor->gl_context.isAttached());
 
@@ -308,7 +308,7 @@ TEST (Editor, DelayedOpenGLSwitchSurvivesTheEditorClosing)
     store->opengl_change_pending.raise();
     editor->openGLChanged();
     editor.reset();
-    pumpMessages (700);
+    pumpMessages (700);   // past the delay: nothing may take the request now
     EXPECT_TRUE (store->opengl_change_pending.pending());
 }
 
@@ -354,7 +354,7 @@ TEST (Editor, PresetConflictBoxOpensFromAPressOnTheBannerAndGoesWithTheEditor)
     // the conflict (the store's) is cleared all the same.
     editor.reset();
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-    pumpMessages (200);
+    runMessageLoopUntil ([&guard] { return guard.conflict == 0 && guard.dialog_shown == 0; }, 5000);
     EXPECT_EQ (guard.conflict, 0);
     EXPECT_EQ (guard.dialog_shown, 0);
 }

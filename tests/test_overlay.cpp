@@ -21,11 +21,6 @@ const Mods RIGHT { Mods::rightButtonModifier };
 const Mods MIDDLE { Mods::middleButtonModifier };
 const Mods NONE {};
 
-void pumpMessages (int ms)
-{
-    runMessageLoopFor (ms);
-}
-
 // An editor of 960 x 240 at 44.1 kHz and 120 bpm over a 2-beat sweep (44100 samples): the
 // overlay is 960 x 169, so pixel x stands for sample x x 45.9375.
 struct OverlayRig
@@ -566,7 +561,7 @@ TEST (Overlay, AskValueAppliesClampedCancelKeepsAndClosesWithTheOverlay)
     EXPECT_EQ (buttons.joinIntoString ("|"), "Apply|Cancel");
     dialog->getTextEditor ("text")->setText ("20");
     dialog->exitModalState (1);
-    pumpMessages (50);
+    EXPECT_TRUE (runUntilNoModal());
     EXPECT_EQ (rig.overlay.db_line.db, 12.0f);
     EXPECT_EQ (rig.record.preset.view.db_line, 12.0f);
 
@@ -580,7 +575,7 @@ TEST (Overlay, AskValueAppliesClampedCancelKeepsAndClosesWithTheOverlay)
         ASSERT_NE (dialog, nullptr);
         dialog->getTextEditor ("text")->setText (c.typed);
         dialog->exitModalState (c.button);
-        pumpMessages (50);
+        EXPECT_TRUE (runUntilNoModal());
         EXPECT_DOUBLE_EQ (answer, c.answer) << c.typed;
     }
 
@@ -591,7 +586,7 @@ TEST (Overlay, AskValueAppliesClampedCancelKeepsAndClosesWithTheOverlay)
     ASSERT_NE (openDialog(), nullptr);
     rig.editor.reset();
     EXPECT_EQ (openDialog(), nullptr);
-    pumpMessages (50);
+    EXPECT_TRUE (runUntilNoModal());
     EXPECT_FALSE (answered);
 }
 

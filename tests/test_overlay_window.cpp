@@ -7,14 +7,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-void pumpMessages (int ms)
-{
-    runMessageLoopFor (ms);
-}
-}
-
 TEST (OverlayWindow, RealPointerCtrlDragMeasuresAndPlainDragZooms)
 {
     if (! haveDisplay())
@@ -28,46 +20,57 @@ TEST (OverlayWindow, RealPointerCtrlDragMeasuresAndPlainDragZooms)
     auto* editor = new TrelvikAudioProcessorEditor (processor);
     HOST_EDITOR_WINDOW window ("overlay drag", editor);
     window.setTopLeftPosition (60, 330);
-    pumpMessages (400);
+    // The first frame lays the shown editor out at its block's size and, the pointer being over
+    // it, takes that for the user resizing it, which holds off the overlay's gestures: the mark
+    // is cleared once that frame has come.
+    runMessageLoopUntil ([&processor] { return ! processor.record.preset_applied.pending(); }, 10000);
     processor.store->mouse_active = 0;
 
     auto& overlay = editor->scope.overlay;
     const auto origin = overlay.getScreenPosition();
     const auto at = [origin] (int x, int y) { return origin + juce::Point<int> (x, y); };
 
+    // Each step waits until the overlay has had the one before, however slowly this build runs;
+    // once one has not come, the rest wait no more (the gesture still ends, releasing the button).
+    TPOINTER_SEEN seen (overlay);
+    bool lost = false;
+    const auto arrived = [&seen, &lost] (juce::Point<int> p, bool held)
+    {
+        lost = lost || ! runMessageLoopUntil ([&seen, p, held] { return seen.lastWas (p, held); }, 10000);
+    };
     pointer.moveTo (at (200, 40));
-    pumpMessages (100);
+    arrived ({ 200, 40 }, false);
     pointer.control (true);
     pointer.button (1, true);
-    pumpMessages (50);
+    arrived ({ 200, 40 }, true);
     for (int i = 1; i <= 10; ++i)
     {
         pointer.moveTo (at (200 + 20 * i, 40 + 3 * i));
-        pumpMessages (20);
+        arrived ({ 200 + 20 * i, 40 + 3 * i }, true);
     }
-    pumpMessages (100);
     EXPECT_EQ (overlay.measuring, 1);
     EXPECT_EQ (overlay.measure_rect, juce::Rectangle<float> (200.0f, 40.0f, 200.0f, 30.0f));
     pointer.button (1, false);
     pointer.control (false);
-    pumpMessages (100);
+    arrived ({ 400, 70 }, false);
     EXPECT_EQ (overlay.measuring, 0);
     EXPECT_EQ (editor->scope.zoom.span, 1.0);
 
     pointer.moveTo (at (480, 20));
-    pumpMessages (50);
+    arrived ({ 480, 20 }, false);
     pointer.button (1, true);
-    pumpMessages (50);
+    arrived ({ 480, 20 }, true);
     for (int y = 30; y <= 110; y += 10)
     {
         pointer.moveTo (at (480, y));
-        pumpMessages (20);
+        arrived ({ 480, y }, true);
     }
     pointer.button (1, false);
-    pumpMessages (100);
+    arrived ({ 480, 110 }, false);
     EXPECT_LT (editor->scope.zoom.span, 1.0);
     EXPECT_EQ (overlay.zooming, 0);
+    EXPECT_FALSE (lost);   // every step reached the overlay
 
     pointer.moveTo ({ 1919, 0 });
-    pumpMessages (50);
+    runMessageLoopFor (50);
 }

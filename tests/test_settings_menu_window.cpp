@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace
@@ -67,7 +68,9 @@ TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAu
     HOST_EDITOR_WINDOW window ("menus", editor);
     window.toFront (true);
     THOST_AUDIO_THREAD audio (processor);
-    runMessageLoopFor (300);
+    // Until the first frame has laid the shown editor out at its block's size: then the cell
+    // is where it stays, and that frame's round trip to the server is over before the clicks.
+    runMessageLoopUntil ([&processor] { return ! processor.record.preset_applied.pending(); }, 10000, 50);
 
     const auto before = processor.store->fft.optimize_redux;
     const auto cell = editor->toolbar.localAreaToGlobal (editor->toolbar.cells[CELL_FFT].bounds).getCentre();
@@ -86,7 +89,7 @@ TEST (SettingsMenuWindow, RealClickOnTheFftCellOpensThePageEscapeClosesItWhileAu
     const bool closed = runMessageLoopUntil ([] { return findOnDesktop ("Optimize redux") == nullptr; }, 5000, 50);
     if (! closed)
         juce::PopupMenu::dismissAllActiveMenus();   // leave no menu open behind a failure
-    runMessageLoopFor (100);
+    runUntilNoModal();   // the page's callbacks: the after-close repaint
 
     if (! opened)
         GTEST_SKIP() << "no test extension on this display";
@@ -107,17 +110,20 @@ int openModals()
 }
 
 // The toolbar in a window of its own with the keyboard focus, as in an editor: a menu of a
-// process without a focused window closes itself.
-void showOnDesktop (TOOLBAR& bar)
+// process without a focused window closes itself. False when the focus never came.
+bool showOnDesktop (TOOLBAR& bar)
 {
     bar.addToDesktop (0);
     bar.setVisible (true);
     bar.toFront (true);
-    runMessageLoopFor (100);
+    return runMessageLoopUntil ([&bar]
+    {
+        return juce::Process::isForegroundProcess() && bar.getPeer() != nullptr && bar.getPeer()->isFocused();
+    }, 5000);
 }
 
-// A page that would hold the click until it closed is closed after a while; the timer goes
-// with the test.
+// A page that would hold the click until it closed is closed after a while. A test keeps it
+// only around the click: no later wait of a slow run may find its page closed by it.
 struct TCLOSE_PAGES_LATER : juce::Timer
 {
     explicit TCLOSE_PAGES_LATER (int ms) { startTimer (ms); }
@@ -138,21 +144,26 @@ TEST (AsyncPage, AClickReturnsWhileThePageShowsAndItsCellRefreshesWhenItCloses)
     auto& s = f.store();
     auto& bar = f.bar();
     installSettingsPages (bar);
-    showOnDesktop (bar);
+    ASSERT_TRUE (showOnDesktop (bar));
     s.fft.show_fft = 0;
     s.fft.fft_only = 0;
     bar.refreshCells();
-    TCLOSE_PAGES_LATER guard (3000);
 
-    f.hover (CELL_FFT);
-    bar.mouseDown (f.event (f.centreOf (CELL_FFT)));
-    bar.mouseUp (f.event (f.centreOf (CELL_FFT), {}));
+    {
+        TCLOSE_PAGES_LATER guard (3000);
+        f.hover (CELL_FFT);
+        bar.mouseDown (f.event (f.centreOf (CELL_FFT)));
+        bar.mouseUp (f.event (f.centreOf (CELL_FFT), {}));
+    }
     EXPECT_EQ (openModals(), 1);   // the click has returned; the page is open
 
-    int ticks = 0;
-    juce::Timer::callAfterDelay (20, [&ticks] { ++ticks; });
+    // Timers go on while the page is open, and it stays open as they run. Shared: a timer
+    // that fires only after a failed wait must not write into a finished test.
+    auto ticks = std::make_shared<int> (0);
+    juce::Timer::callAfterDelay (20, [ticks] { ++*ticks; });
+    runMessageLoopUntil ([ticks] { return *ticks > 0; }, 10000);
     runMessageLoopFor (200);
-    EXPECT_EQ (ticks, 1);          // timers go on while the page is open
+    EXPECT_EQ (*ticks, 1);
     EXPECT_EQ (openModals(), 1);
     EXPECT_NE (findOnDesktop ("Optimize redux"), nullptr);
 
@@ -163,7 +174,7 @@ TEST (AsyncPage, AClickReturnsWhileThePageShowsAndItsCellRefreshesWhenItCloses)
     grid->mouseDown (pointerEvent (*grid, { 20, 10 }));
     EXPECT_EQ (openModals(), 2);
     juce::Component::getCurrentlyModalComponent()->exitModalState (3);
-    runMessageLoopFor (50);
+    runPostedMessages();   // the list's callback
     EXPECT_EQ (openModals(), 1);
     EXPECT_EQ (s.fft.grid, 2);
     EXPECT_NE (s.fft.grid, gridBefore);
@@ -190,10 +201,12 @@ TEST (ModalOwnerGone, APageWhoseToolbarWentAwayClosesWithoutReachingIt)
     TTOOLBAR_FIXTURE f;
     auto& s = f.store();
     installSettingsPages (f.bar());
-    TCLOSE_PAGES_LATER guard (3000);
 
-    f.hover (CELL_IMG);
-    f.bar().mouseDown (f.event (f.centreOf (CELL_IMG), juce::ModifierKeys::rightButtonModifier));
+    {
+        TCLOSE_PAGES_LATER guard (3000);
+        f.hover (CELL_IMG);
+        f.bar().mouseDown (f.event (f.centreOf (CELL_IMG), juce::ModifierKeys::rightButtonModifier));
+    }
     EXPECT_EQ (openModals(), 1);
     s.repaint_all = 0;
     f.toolbar.reset();   // the host closes the editor while the page is open

@@ -366,8 +366,8 @@ TEST (SkinEditor, CancelRestoresTheSkinOfTheOpening)
     // "close" keeps the changes.
     t.panel.setVisible (true);
     t.panel.template_combo.setSelectedId (3, juce::sendNotificationSync);   // "2_mid"
-    t.panel.close_button.triggerClick();
-    runMessageLoopFor (20);
+    t.panel.close_button.triggerClick();   // handled as a message
+    runMessageLoopUntil ([&t] { return ! t.panel.isVisible(); }, 5000);
     EXPECT_FALSE (t.panel.isVisible());
     EXPECT_EQ (t.skin().getColor (COLOUR_BACKGROUND), 0xFF404040u);
 }
@@ -558,8 +558,7 @@ TEST (SkinEditor, RightClickMenuOutlivesThePanelSafely)
     // The panel goes while its menu is open; the menu's answer then reaches nobody.
     panel.reset();
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoopFor (50);
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE (runUntilNoModal());
     EXPECT_EQ (std::memcmp (&before, &getSoundStore()->skin_main, sizeof (TSKIN3)), 0);
 }
 

@@ -421,8 +421,13 @@ TEST (ModalOwnerGone, TheVersionsChoiceShowsTheChangeLogAndAsksNothingAfterThePa
         checkForUpdates (panel.get(), serviceFor (local));
         EXPECT_EQ (modals->getNumModalComponents(), 1);   // returned with the versions dialog open
 
-        runMessageLoopUntil ([&local, &c] { return local.requests().size() >= c.requests; }, 3000);
-        runMessageLoopFor (100);
+        // Until the answer has closed the versions dialog (and the change log it asked for has
+        // opened), then until the dialog's callbacks have run: with the panel gone they ask nothing.
+        runMessageLoopUntil ([&]
+        {
+            return local.requests().size() >= c.requests && modals->getNumModalComponents() == c.dialogs;
+        }, 10000);
+        runPostedMessages();
         EXPECT_EQ (local.requests().size(), c.requests);
         EXPECT_EQ (modals->getNumModalComponents(), c.dialogs);   // the change log, or nothing
         modals->cancelAllModalComponents();
