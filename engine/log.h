@@ -1,7 +1,8 @@
 // The diagnostic log: off unless Documents/Trelvik/log.txt exists when the process
 // writes its first line; then emptied, given a header, and appended to with CR LF lines.
 // Past LOG_SIZE_LIMIT bytes the next line first empties it where it stands (no new file,
-// so a folder that refuses new files still keeps the log small) and restarts it with "cleared".
+// so a folder that refuses new files still keeps the log small) and restarts it with "cleared";
+// a log.txt that cannot be opened, or takes "cleared" only in part, is replaced instead.
 // Any thread except audio threads.
 #pragma once
 
