@@ -67,16 +67,17 @@ std::string recordPrefix()
     return "display_settings_owner" + display + ".run";
 }
 
-std::string runName (pid_t runner, unsigned long long started)
+// The record's file name for the run of this process id and start time.
+std::string recordName (pid_t runner, unsigned long long started)
 {
-    return std::to_string (runner) + "-" + std::to_string (started);
+    return recordPrefix() + std::to_string (runner) + "-" + std::to_string (started) + ".pid";
 }
 
 // The record of the run that ran this program.
 std::string recordPath (const std::string& folder)
 {
     const pid_t runner = ::getppid();
-    return folder + "/" + recordPrefix() + runName (runner, startTime (runner)) + ".pid";
+    return folder + "/" + recordName (runner, startTime (runner));
 }
 
 // Removes the records of this display whose run has ended: no `stop` of theirs will come, and
@@ -94,7 +95,7 @@ void removeEndedRuns (const std::string& folder)
             continue;
         const auto runner = (pid_t) std::strtol (name.c_str() + prefix.size(), nullptr, 10);
         const auto started = runner > 0 ? startTime (runner) : 0;
-        if (started == 0 || name != prefix + runName (runner, started) + ".pid")
+        if (started == 0 || name != recordName (runner, started))
             std::remove ((folder + "/" + name).c_str());
     }
     ::closedir (records);

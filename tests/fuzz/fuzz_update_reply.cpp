@@ -1,11 +1,12 @@
 // libFuzzer target: arbitrary bytes as the update service's version reply, the one text from
 // outside that the plug-in parses as markup. Read as the transport reads a reply (its valid
 // UTF-8 characters), then through the reply parser and the message the about panel shows.
-// A reply the nesting scan refuses never reaches the framework's parser; what the parser made
-// of one it reaches holds valid UTF-8 only, checked before the build text is filtered (a
-// reference the parser decodes into no character makes text the framework's strings read
-// past their end, which crashes only sometimes: the text itself is checked); and what is
-// shown of the build stays one short line of valid UTF-8.
+// A reply the nesting scan refuses never reaches the framework's parser. What the parser made
+// of one it reaches holds valid UTF-8 only, checked on the document before anything is
+// filtered: a reference the parser decodes into no character makes text the framework's
+// strings read past their end, which crashes only sometimes, so the text itself is checked.
+// What is shown of the build stays one short line of valid UTF-8: that is the build text
+// filter's work, checked on its output.
 #include "editor/about/markup_depth.h"
 #include "editor/about/update_check.h"
 #include "engine/utf8_text.h"
